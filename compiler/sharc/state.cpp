@@ -4,6 +4,7 @@
 #include "compiler_state.h"
 #include "sharc/asm/compute_encoders.h"
 #include "sharc/chip/chip_tables.h"
+#include "sharc/expr/expression.h"
 #include "sharc/v21065/v21065.h"
 
 #include <algorithm>
@@ -48,6 +49,7 @@ void ResetCompilerState_adsp() {
     g_FrontState_adsp = FrontState_adsp{};
     g_Program_adsp = ProgramState_adsp{};
     g_ExprState_adsp = ExprState_adsp{};
+    ForgetRememberedCompiles_adsp();
     g_RegisterPool_adsp = RegisterPool_adsp{};
     g_StmtState_adsp = StmtState_adsp{};
     g_AsmState_adsp = AsmState_adsp{};

@@ -167,8 +167,8 @@ std::string CompileCondition_adsp(const std::string& condition, int processorCod
     const RegisterPool_adsp pool = g_RegisterPool_adsp;
     g_RegisterPoolExhausted_adsp = false;
     try {
-        CompileExpression_adsp(left, "R0", processorCode, dataType);
-        CompileExpression_adsp(right, "R0", processorCode, dataType);
+        ProbeOperandType_adsp(left, processorCode, dataType);
+        ProbeOperandType_adsp(right, processorCode, dataType);
     } catch (CCompilerexception& e) {
         // The probe reads a DOUBLE operand alone; one inside an expression
         // says so by refusing the mix: the compare is a DOUBLE one.

@@ -1,5 +1,6 @@
 #include "sharc/expr/data_types.h"
 
+#include <algorithm>
 #include <cstdint>
 
 #include "compile_error.h"
@@ -21,7 +22,9 @@ void ResetTempCounters_adsp() {
 }
 
 int GetSymbolDataType_adsp(const std::string& symbol) {
-    std::string resolved = symbol;
+    // The type letter is read in place: nearly every operand of every
+    // expression asks.
+    const std::string* resolved = &symbol;
     bool dataReference = symbol.rfind("@JGD", 0) == 0 || symbol.rfind("@JGB", 0) == 0;
     if (dataReference) {
         std::string key = symbol.size() > 8 ? symbol.substr(8) : std::string();
@@ -29,9 +32,9 @@ int GetSymbolDataType_adsp(const std::string& symbol) {
         if (close != std::string::npos) key.erase(close + 1);
         auto it = g_VariableMap.find(key);
         if (it == g_VariableMap.end()) RaiseCompileError(16);
-        resolved = it->second;
+        resolved = &it->second;
     }
-    char letter = resolved.size() > 1 ? resolved[1] : '\0';
+    char letter = resolved->size() > 1 ? (*resolved)[1] : '\0';
     switch (letter) {
     case 'J':
         return 2;
@@ -98,6 +101,14 @@ std::string NewDoubleTemporary_adsp(std::string& declarations) {
 }
 
 std::string FormatIntegerConstant_adsp(const std::string& literal) {
+    // Most literals are a few decimal digits: read without the number scanner.
+    if (!literal.empty() && literal.size() <= 9 &&
+        std::all_of(literal.begin(), literal.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+        uint32_t value = 0;
+        for (char c : literal)
+            value = value * 10 + static_cast<uint32_t>(c - '0');
+        return port::HexZero(value);
+    }
     if (literal.find('.') != std::string::npos) return literal;
     uint32_t value;
     if (literal.find('H') != std::string::npos) {

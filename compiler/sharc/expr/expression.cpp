@@ -1,5 +1,6 @@
 #include "sharc/expr/expression.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdint>
@@ -7,6 +8,7 @@
 #include <iterator>
 #include <map>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "build_settings.h"
@@ -308,6 +310,33 @@ private:
     }
 };
 
+// The part of the compile state that a dry run's bracket does not bring
+// back: the register bindings and the expression stage's flags.
+struct SideState {
+    std::map<std::string, std::string> variableToRegister, registerToVariable;
+    int warningsEnabled = 1, doubleOperandSeen = 0;
+    std::string stringTargetRegister;
+    int stringTargetCapacity = -1;
+
+    static SideState Now() {
+        const RegisterPool_adsp& pool = g_RegisterPool_adsp;
+        return {pool.variableToRegister,
+                pool.registerToVariable,
+                g_WarningsEnabled,
+                g_DoubleOperandSeen,
+                g_ExprState_adsp.stringTargetRegister,
+                g_ExprState_adsp.stringTargetCapacity};
+    }
+    bool IsNow() const {
+        const RegisterPool_adsp& pool = g_RegisterPool_adsp;
+        return variableToRegister == pool.variableToRegister &&
+               registerToVariable == pool.registerToVariable && warningsEnabled == g_WarningsEnabled &&
+               doubleOperandSeen == g_DoubleOperandSeen &&
+               stringTargetRegister == g_ExprState_adsp.stringTargetRegister &&
+               stringTargetCapacity == g_ExprState_adsp.stringTargetCapacity;
+    }
+};
+
 // An integer compile made inside a dry run, where its text is thrown away:
 // compiled again from the same state, a text takes the same path, so only
 // what it leaves behind counts. The labels' numbers in `code` are those of the
@@ -472,6 +501,62 @@ std::string CompileAsInteger(const std::string& expression, const std::string& t
 
 namespace {
 
+// The integer compiles that were their own dry runs, of texts of numbers,
+// variables, "+", "-", "*" and parentheses: such a compile reads its text,
+// its target, the variables' symbols, the assignment's target memory and
+// the compile state, and leaves only the state and its code. The same text
+// compiled from the same state takes the same path again: the programs
+// repeat their statements. Kept for the build; a compile that declared a
+// temporary or took a label is not kept.
+struct PlainCompile {
+    CompileState before, after;
+    std::string code;
+};
+thread_local std::unordered_map<std::string, std::vector<PlainCompile>, TextHash, std::equal_to<>>
+    t_PlainCompiles;
+constexpr size_t kPlainCompilesPerKey = 4;
+
+// The key of a plain text's compile ("" when the text is not plain): the
+// text, the target, the symbols of its variables and what else it reads.
+bool PlainCompileKey(const std::string& expression, const std::string& target, int processorCode,
+                     std::string& key) {
+    key.clear();
+    if (!g_StringAssignTarget.empty() || expression.size() > 200 ||
+        expression.find("NWTIME") != std::string::npos)
+        return false;
+    const char flags[] = {'\0', g_TargetExternal21160 ? 'E' : '-', g_TargetMemoryU21160 ? 'U' : '-',
+                          g_ExprState_adsp.debugMode ? 'D' : '-', '\0'};
+    key.append(expression).append(flags, 1).append(target).append(flags, sizeof flags);
+    key.append(reinterpret_cast<const char*>(&processorCode), sizeof processorCode);
+    const auto digit = [](char c) { return c >= '0' && c <= '9'; };
+    const auto letter = [](char c) { return c >= 'A' && c <= 'Z'; };
+    for (size_t k = 0; k < expression.size();) {
+        const char c = expression[k];
+        if (c == ' ' || c == '+' || c == '-' || c == '*' || c == '(' || c == ')') {
+            ++k;
+            continue;
+        }
+        size_t end = k;
+        while (end < expression.size() &&
+               (digit(expression[end]) || letter(expression[end]) || expression[end] == '_'))
+            ++end;
+        if (end == k) return false;
+        const std::string name = expression.substr(k, end - k);
+        if (digit(c)) {
+            if (!std::all_of(name.begin(), name.end(), digit)) return false;
+        } else {
+            if (!letter(c) || g_FunctionMap.Find(name)) return false;
+            const auto it = g_VariableMap.find(name);
+            if (it == g_VariableMap.end() || it->second.empty() || StartsWith(it->second, "@JG"))
+                return false;
+            key.push_back('\0');
+            key += it->second;
+        }
+        k = end;
+    }
+    return true;
+}
+
 // The outermost integer compile of a text that can give no warning: its dry
 // run is the compile itself where it found an integer, took no label and left
 // nothing behind, since the compile then starts from the dry run's state.
@@ -482,20 +567,64 @@ bool CompiledByDryRun(const std::string& expression, const std::string& target, 
     if (t_DryRuns != 0 || t_DryRunResults.contains(expression) ||
         expression.find_first_of("/^") != std::string::npos || expression.find("@TEXT@") != std::string::npos)
         return false;
-    const CompileState before = CompileState::Now();
+    thread_local std::string key;
+    const bool plain = PlainCompileKey(expression, target, processorCode, key);
+    if (plain) {
+        if (const auto known = t_PlainCompiles.find(std::string_view(key)); known != t_PlainCompiles.end()) {
+            for (const PlainCompile& m : known->second) {
+                if (!m.before.IsNow()) continue;
+                m.after.Restore();
+                dataType = kTypeInteger_adsp;
+                if (t_IntegerCompiles > 1) t_DryRunResults[expression] = {processorCode, dataType, 0};
+                code = m.code;
+                return true;
+            }
+        }
+    }
+    CompileState whole;
+    if (plain) whole = CompileState::Now();
+    const size_t variables = g_VariableMap.size();
+    const bool exhausted = g_RegisterPoolExhausted_adsp;
+    const SideState before = SideState::Now();
     const int labels = g_InternalLabelCounter;
     dataType = kTypeInteger_adsp;
-    CompileState after;
-    DryRun([&] {
+    // DryRun's bracket, opened here: where the dry run is the compile, the
+    // pool and the temporaries keep what it left, without a copy of either.
+    const TempCounters_adsp temps = SaveTempCounters_adsp();
+    PushRegisterPoolState_adsp();
+    g_WarningsEnabled = 0;
+    ++t_DryRuns;
+    try {
         code = CompileExpression_adsp(expression, target, processorCode, dataType);
-        after = CompileState::Now();
-    });
-    t_DryRunResults[expression] = {processorCode, dataType, g_InternalLabelCounter - labels};
-    if (dataType == kTypeFloat_adsp || dataType == kTypeDouble_adsp || g_InternalLabelCounter != labels ||
-        !before.IsNow())
+    } catch (...) {
+        --t_DryRuns;
+        g_WarningsEnabled = 1;
+        PopRegisterPoolState_adsp();
+        throw;
+    }
+    --t_DryRuns;
+    g_WarningsEnabled = 1;
+    const DryRunResult result{processorCode, dataType, g_InternalLabelCounter - labels};
+    const bool compiled = dataType != kTypeFloat_adsp && dataType != kTypeDouble_adsp &&
+                          g_InternalLabelCounter == labels && before.IsNow();
+    // Where this is the outermost integer compile, its end clears the entry unread.
+    if (!compiled || t_IntegerCompiles > 1) t_DryRunResults[expression] = result;
+    if (!compiled) {
+        PopRegisterPoolState_adsp();
+        RestoreTempCounters_adsp(temps);
         return false;
-    after.warningsEnabled = before.warningsEnabled;
-    std::move(after).Restore();
+    }
+    g_WarningsEnabled = before.warningsEnabled;
+    g_RegisterInUseStack_adsp.pop_back();
+    g_RegisterUsedStack_adsp.pop_back();
+    g_RegisterPinnedStack_adsp.pop_back();
+    const TempCounters_adsp& now = g_ExprState_adsp.temps;
+    if (plain && g_VariableMap.size() == variables && g_RegisterPoolExhausted_adsp == exhausted &&
+        now.intDeclared == temps.intDeclared && now.floatDeclared == temps.floatDeclared &&
+        now.doubleDeclared == temps.doubleDeclared) {
+        std::vector<PlainCompile>& made = t_PlainCompiles[key];
+        if (made.size() < kPlainCompilesPerKey) made.push_back({std::move(whole), CompileState::Now(), code});
+    }
     return true;
 }
 
@@ -542,6 +671,78 @@ int CheckIntegerExpression_adsp(const std::string& expression, int processorCode
         if (e.m_ErrorNumber != 1 || !g_RegisterPoolExhausted_adsp) throw;
     }
     return 1;
+}
+
+namespace {
+
+// A condition's type probe compiles each operand into R0 only for its type:
+// the IFs of a program compare the same few numbers and variables again and
+// again. For a number or a plain variable the compile reads nothing but its
+// text, the variable's symbol and the compile state, so what it left from
+// one state is left again from that state. Kept for the build.
+struct OperandProbe {
+    std::string symbol; // the variable's symbol, "" for a number
+    int processorCode;
+    int typeIn, typeOut;
+    int labels;
+    CompileState before, after;
+};
+thread_local std::map<std::string, std::vector<OperandProbe>, std::less<>> t_OperandProbes;
+constexpr size_t kProbesPerOperand = 4;
+
+// A number of decimal digits, or a variable's name (its symbol into
+// `symbol`) that names no built-in and no data reference.
+bool IsPlainOperand(const std::string& text, std::string& symbol) {
+    symbol.clear();
+    if (text.empty()) return false;
+    const auto digit = [](char c) { return c >= '0' && c <= '9'; };
+    const auto nameChar = [&](char c) { return (c >= 'A' && c <= 'Z') || digit(c) || c == '_'; };
+    if (digit(text[0])) return std::all_of(text.begin(), text.end(), digit);
+    if (text[0] < 'A' || text[0] > 'Z' || !std::all_of(text.begin(), text.end(), nameChar)) return false;
+    if (text.find("NWTIME") != std::string::npos || g_FunctionMap.Find(text)) return false;
+    const auto it = g_VariableMap.find(text);
+    if (it == g_VariableMap.end() || StartsWith(it->second, "@JG")) return false;
+    symbol = it->second;
+    return !symbol.empty();
+}
+
+} // namespace
+
+void ProbeOperandType_adsp(const std::string& operand, int processorCode, int& dataType) {
+    std::string symbol;
+    if (!IsPlainOperand(operand, symbol)) {
+        CompileExpression_adsp(operand, "R0", processorCode, dataType);
+        return;
+    }
+    if (const auto known = t_OperandProbes.find(operand); known != t_OperandProbes.end()) {
+        for (const OperandProbe& p : known->second) {
+            if (p.processorCode != processorCode || p.typeIn != dataType || p.symbol != symbol ||
+                !p.before.IsNow())
+                continue;
+            p.after.Restore();
+            g_InternalLabelCounter += p.labels;
+            dataType = p.typeOut;
+            return;
+        }
+    }
+    CompileState before = CompileState::Now();
+    const int typeIn = dataType;
+    const int labels = g_InternalLabelCounter;
+    const int warnings = BuildDiagnostics_adsp().WarningCount();
+    const bool exhausted = g_RegisterPoolExhausted_adsp;
+    CompileExpression_adsp(operand, "R0", processorCode, dataType);
+    // A warning is said again by every compile that meets it.
+    if (BuildDiagnostics_adsp().WarningCount() != warnings || g_RegisterPoolExhausted_adsp != exhausted)
+        return;
+    std::vector<OperandProbe>& made = t_OperandProbes[operand];
+    if (made.size() < kProbesPerOperand)
+        made.push_back({std::move(symbol), processorCode, typeIn, dataType, g_InternalLabelCounter - labels,
+                        std::move(before), CompileState::Now()});
+}
+
+void ForgetRememberedCompiles_adsp() {
+    t_OperandProbes.clear();
+    t_PlainCompiles.clear();
 }
 
 namespace {

@@ -21,6 +21,13 @@ std::string CompileIntegerExpression_adsp(const std::string& expression, const s
 // The type a compile of the text finds, starting from `dataType`, with its
 // parts spilled as a compile would where the registers run out; emits nothing.
 int SpilledExpressionType_adsp(const std::string& expression, int processorCode, int dataType);
+// The compile into R0 that a condition makes to find an operand's type,
+// `dataType` as for CompileExpression_adsp; the code is thrown away. A plain
+// operand's effect on the compile state is remembered for the build.
+void ProbeOperandType_adsp(const std::string& operand, int processorCode, int& dataType);
+// Ends what the build remembered of its compiles (the probes above, the
+// integer compiles of plain texts); the target's reset calls it.
+void ForgetRememberedCompiles_adsp();
 // Raises the expression's compile error, if any; emits nothing; returns 1.
 int CheckIntegerExpression_adsp(const std::string& expression, int processorCode);
 std::string CompileFloatExpression_adsp(const std::string& expression, const std::string& target,

@@ -31,15 +31,6 @@ bool IsBlank(char c) {
     return c == ' ' || c == '\t' || c == '\r' || c == '\n';
 }
 
-void EnterOrigin(std::string_view key, const AsmLineOrigin_adsp& origin) {
-    if (key.empty()) return;
-    auto it = g_AsmLineOrigins_adsp.find(key);
-    if (it == g_AsmLineOrigins_adsp.end())
-        g_AsmLineOrigins_adsp.emplace(std::string(key), origin);
-    else if (origin.inlineAsm && !it->second.inlineAsm)
-        it->second = origin;
-}
-
 } // namespace
 
 std::string AsmOriginKey_adsp(const std::string& instruction) {
@@ -66,34 +57,56 @@ constexpr std::array<unsigned char, 256> kKeyClass = [] {
 
 } // namespace
 
-void RecordAsmLineOrigins_adsp(const std::string& code, const AsmLineOrigin_adsp& origin) {
-    // Each key is written into one buffer as long as the code.
-    thread_local std::string buffer;
-    if (buffer.size() < code.size()) buffer.resize(code.size());
-    char* const begin = buffer.data();
-    char* key = begin;
-    const size_t n = code.size();
-    for (size_t i = 0; i < n; ++i) {
-        const char c = code[i];
-        switch (kKeyClass[static_cast<unsigned char>(c)]) {
-        case 0:
-            *key++ = UpperAscii(c);
-            break;
-        case 2:
-            EnterOrigin(std::string_view(begin, static_cast<size_t>(key - begin)), origin);
-            key = begin;
-            break;
-        case 3: // up to and with its "}", or the end
-            i = std::min(code.find('}', i + 1), n);
-            break;
-        default:
-            break;
+void AsmOriginTable_adsp::Enter(std::string_view key, const AsmLineOrigin_adsp& origin) {
+    if (key.empty()) return;
+    auto it = m_keyed.find(key);
+    if (it == m_keyed.end())
+        m_keyed.emplace(std::string(key), origin);
+    else if (origin.inlineAsm && !it->second.inlineAsm)
+        it->second = origin;
+}
+
+void AsmOriginTable_adsp::KeyPending() {
+    // Each key is written into one buffer as long as the code, the codes in
+    // the order the front end recorded them.
+    std::string buffer;
+    for (const auto& [code, origin] : m_pending) {
+        if (buffer.size() < code.size()) buffer.resize(code.size());
+        char* const begin = buffer.data();
+        char* key = begin;
+        const size_t n = code.size();
+        for (size_t i = 0; i < n; ++i) {
+            const char c = code[i];
+            switch (kKeyClass[static_cast<unsigned char>(c)]) {
+            case 0:
+                *key++ = UpperAscii(c);
+                break;
+            case 2:
+                Enter(std::string_view(begin, static_cast<size_t>(key - begin)), origin);
+                key = begin;
+                break;
+            case 3: // up to and with its "}", or the end
+                i = std::min(code.find('}', i + 1), n);
+                break;
+            default:
+                break;
+            }
         }
+        Enter(std::string_view(begin, static_cast<size_t>(key - begin)), origin);
     }
-    EnterOrigin(std::string_view(begin, static_cast<size_t>(key - begin)), origin);
+    m_pending.clear();
+}
+
+const AsmLineOrigin_adsp* AsmOriginTable_adsp::Find(const std::string& instruction) {
+    if (!m_pending.empty()) KeyPending();
+    auto it = m_keyed.find(AsmOriginKey_adsp(instruction));
+    return it == m_keyed.end() ? nullptr : &it->second;
+}
+
+void RecordAsmLineOrigins_adsp(const std::string& code, const AsmLineOrigin_adsp& origin) {
+    g_AsmLineOrigins_adsp.Record(code, origin);
 }
 
 const AsmLineOrigin_adsp* FindAsmLineOrigin_adsp(const std::string& instruction) {
-    auto it = g_AsmLineOrigins_adsp.find(AsmOriginKey_adsp(instruction));
-    return it == g_AsmLineOrigins_adsp.end() ? nullptr : &it->second;
+    return g_AsmLineOrigins_adsp.Find(instruction);
 }

@@ -18,6 +18,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -35,6 +36,29 @@ struct AsmLineOrigin_adsp {
     bool operator==(const AsmLineOrigin_adsp&) const = default;
 };
 
+// The origins by AsmOriginKey_adsp of the instruction. Only an instruction
+// the assembler refuses is looked up: the front end hands in its code as it
+// goes, and the table keys it at the first look-up.
+class AsmOriginTable_adsp {
+public:
+    void Record(const std::string& code, const AsmLineOrigin_adsp& origin) {
+        m_pending.emplace_back(code, origin);
+    }
+    const AsmLineOrigin_adsp* Find(const std::string& instruction);
+    void clear() {
+        m_pending.clear();
+        m_keyed.clear();
+    }
+    bool operator==(const AsmOriginTable_adsp&) const = default;
+
+private:
+    void Enter(std::string_view key, const AsmLineOrigin_adsp& origin);
+    void KeyPending();
+
+    std::vector<std::pair<std::string, AsmLineOrigin_adsp>> m_pending;
+    std::unordered_map<std::string, AsmLineOrigin_adsp, TextHash, std::equal_to<>> m_keyed;
+};
+
 struct FrontState_adsp {
     // ---- generated text ---------------------------------------------------
     // The assembly lines of the build; one element may hold several lines.
@@ -42,8 +66,8 @@ struct FrontState_adsp {
     // The driver's section output array while a section or the declarations
     // are compiled; ENDIF appends its label lines here directly.
     std::vector<std::string>* sectionOutputLines = nullptr;
-    // Keyed by AsmOriginKey_adsp of the instruction; filled by the front end.
-    std::unordered_map<std::string, AsmLineOrigin_adsp, TextHash, std::equal_to<>> asmLineOrigins;
+    // Filled by the front end.
+    AsmOriginTable_adsp asmLineOrigins;
 
     // ---- process and section state ----------------------------------------
     int processNumber = 0;

@@ -36,9 +36,7 @@ bool IsDefinitionForCompare(const std::string& line) {
 // long for a short string: the buffers are kept from one attempt to the next.
 const std::string& LabelInJump(const std::string& line, bool afterFirst, std::string& out) {
     thread_local std::string text;
-    text.clear();
-    for (char c : line)
-        if (c != ' ') text += c;
+    RemoveBlanksInto(line, text);
     out.clear();
     const size_t ma = text.find("MA", afterFirst ? 1 : 0);
     if (ma == std::string::npos) return out;
@@ -63,15 +61,14 @@ private:
     size_t m_size = 0;
 };
 
-std::string LoadValueText(const std::string& line) {
-    const std::string text = RemoveBlanks(line);
+// The number a load line loads, read from its blank-free text.
+int32_t LoadedValue(const std::string& line) {
+    thread_local std::string text;
+    RemoveBlanksInto(line, text);
     const size_t equals = text.find('=');
-    return text.substr(equals + 1, text.find(';', equals) - equals - 1);
-}
-
-int32_t CompareValue(std::string text) {
-    if (StartsWith(text, "0")) text.erase(0, 1);
-    return ParseHexSigned(text);
+    std::string_view value = std::string_view(text).substr(equals + 1, text.find(';', equals) - equals - 1);
+    if (StartsWith(value, "0")) value.remove_prefix(1);
+    return ParseHexSigned(value);
 }
 
 struct CompareOperands {
@@ -79,7 +76,8 @@ struct CompareOperands {
 };
 
 CompareOperands OperandsOf(const std::string& compare) {
-    const std::string text = RemoveBlanks(compare);
+    thread_local std::string text;
+    RemoveBlanksInto(compare, text);
     const size_t open = text.find('(');
     const size_t comma = text.find(',', open);
     const size_t close = text.find(')', comma);
@@ -119,13 +117,21 @@ public:
                 m_definedName[k] = static_cast<int>(m_ids.Intern(std::string_view(text).substr(0, colon)));
                 m_definitions.Add(m_definedName[k], k);
             }
-            if (text.find("MA") != std::string::npos)
-                ForEachName(text, [&](size_t pos, size_t end) {
-                    if (!IsIndexedName(text, pos, end)) return;
-                    m_lineNames.push_back(
-                        static_cast<int>(m_ids.Intern(std::string_view(text).substr(pos, end - pos))));
-                    m_naming.Add(m_lineNames.back(), k);
-                });
+            // The label names: the names that begin with "MA", found from
+            // their "MA" rather than by reading every name of the line.
+            for (size_t pos = text.find("MA"); pos != std::string::npos;) {
+                if (pos > 0 && IsNameChar(text[pos - 1])) {
+                    pos = text.find("MA", pos + 1);
+                    continue;
+                }
+                size_t end = pos + 2;
+                while (end < text.size() && IsNameChar(text[end]))
+                    ++end;
+                m_lineNames.push_back(
+                    static_cast<int>(m_ids.Intern(std::string_view(text).substr(pos, end - pos))));
+                m_naming.Add(m_lineNames.back(), k);
+                pos = text.find("MA", end);
+            }
             // A line without a compare is settled here, its text not read again.
             if (!Contains(text, "COMP")) m_comparesRegisters[k] = -1;
             if (IsFlowLine(text)) {
@@ -318,8 +324,8 @@ private:
             Failed(i);
             return false;
         }
-        const int32_t x = CompareValue(LoadValueText(m_lines.Text(a)));
-        const int32_t y = CompareValue(LoadValueText(m_lines.Text(b)));
+        const int32_t x = LoadedValue(m_lines.Text(a));
+        const int32_t y = LoadedValue(m_lines.Text(b));
         struct Condition {
             const char* word;
             bool taken;

@@ -12,6 +12,7 @@
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
 #include <unordered_map>
 
 using namespace opt;
@@ -27,13 +28,16 @@ bool IsTokenDelimiter(char c, const char* set) {
 }
 
 // The unsigned value of "0x" + digits, negated after a "-".
-int32_t ReadLoadValue(const std::string& text, size_t at) {
+int32_t ReadLoadValue(std::string_view text, size_t at) {
     bool negative = false;
     if (at < text.size() && text[at] == '-') {
         negative = true;
         ++at;
     }
-    const uint32_t magnitude = ParseHexUnsigned("0x" + text.substr(at));
+    thread_local std::string hex;
+    hex.assign("0x");
+    hex.append(text.substr(at));
+    const uint32_t magnitude = ParseHexUnsigned(hex);
     return static_cast<int32_t>(negative ? 0u - magnitude : magnitude);
 }
 
@@ -130,13 +134,13 @@ int IsRegisterToken_adsp(std::string text, std::string reg) {
     return 0;
 }
 
-int ParseConstantLoad_adsp(const std::string& line, int32_t& value) {
-    if (!line.empty() && line[0] != 'R') return 0;
-    if (!NumberFollowsEquals(line)) return 0;
-    const std::string text = RemoveBlanks(line);
+namespace {
+
+// The value of a plain load from its blank-free text.
+int ParseBlankFreeLoad(std::string_view text, int32_t& value) {
     if (text.size() <= 2) return 0;
     const size_t equals = text.find('=');
-    if (equals == std::string::npos || equals < 2 || text[0] != 'R') return 0;
+    if (equals == std::string_view::npos || equals < 2 || text[0] != 'R') return 0;
     size_t at = equals + 1;
     if (at < text.size() && text[at] == '-') ++at;
     if (at >= text.size() || !std::isdigit(static_cast<unsigned char>(text[at]))) return 0;
@@ -147,16 +151,28 @@ int ParseConstantLoad_adsp(const std::string& line, int32_t& value) {
     return 1;
 }
 
+} // namespace
+
+int ParseConstantLoad_adsp(const std::string& line, int32_t& value) {
+    if (!line.empty() && line[0] != 'R') return 0;
+    if (!NumberFollowsEquals(line)) return 0;
+    // Asked of every line, pass after pass: the blank-free text goes into a kept buffer.
+    thread_local std::string text;
+    RemoveBlanksInto(line, text);
+    return ParseBlankFreeLoad(text, value);
+}
+
 int IsConstantLoadOf_adsp(const std::string& line, int32_t value) {
     // Only "R..." lines load a constant.
     const size_t first = line.find_first_not_of(' ');
     if (first == std::string::npos || line[first] != 'R') return 0;
     if (!NumberFollowsEquals(line)) return 0;
-    const std::string text = RemoveBlanks(line);
+    thread_local std::string text;
+    RemoveBlanksInto(line, text);
     if (text.size() <= 2) return 0;
     if (StartsWith(text, "MA") && ContainsAfterFirst(text, ":;")) return 0;
     int32_t loaded = 0;
-    return ParseConstantLoad_adsp(text, loaded) && loaded == value;
+    return ParseBlankFreeLoad(text, loaded) && loaded == value;
 }
 
 std::string RenameRegister_adsp(std::string text, std::string oldReg, std::string newReg) {

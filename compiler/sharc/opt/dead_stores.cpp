@@ -146,7 +146,7 @@ void RemoveDeadRegisterStores_adsp(OptSection_adsp& lines, int processorCode) {
         PrefetchAhead(section, static_cast<size_t>(i));
         const std::string& line = section[i];
         if (!ContainsAfterFirst(line, "=")) continue;
-        const std::string pattern = LinePattern(line);
+        const std::string& pattern = LinePattern(line);
         if (!StartsWith(pattern, "R=") && !StartsWith(pattern, "F=")) continue;
         if (HasParallelPart_adsp(line)) continue;
         // Both names of the destination, each with and without its "=", in

@@ -12,7 +12,11 @@ constexpr uint64_t kKeyStep = uint64_t{1} << 32;
 }
 
 bool IsIndexedName(const std::string& name) {
-    return StartsWith(name, "MA") && std::all_of(name.begin(), name.end(), IsNameChar);
+    if (!StartsWith(name, "MA")) return false;
+    // A loop, not std::all_of over a pointer to the test: the test stays inline.
+    for (char c : name)
+        if (!IsNameChar(c)) return false;
+    return true;
 }
 
 bool OtherSections::Refer(const std::string& label) {

@@ -90,7 +90,7 @@ void FoldNopTriples_adsp(OptSection_adsp& lines) {
         for (int k = std::max(index, 0); k <= last; ++k) {
             if (!IsLabelLine(section[k])) continue;
             const std::string label = LabelOf(section[k]);
-            if (fixed && std::all_of(label.begin(), label.end(), IsNameChar)) {
+            if (fixed && std::all_of(label.begin(), label.end(), [](char c) { return IsNameChar(c); })) {
                 if (std::binary_search(loopEnds.begin(), loopEnds.end(), label)) return true;
                 continue;
             }

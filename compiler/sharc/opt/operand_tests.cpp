@@ -27,10 +27,10 @@ size_t SeparatingComma(std::string_view text) {
     return std::string::npos;
 }
 
-int WrittenInPart(const std::string& part, const std::string& reg, const std::string& twin) {
+int WrittenInPart(std::string_view part, std::string_view reg, std::string_view twin) {
     const size_t equals = part.find('=');
-    if (equals == std::string::npos) return 0;
-    const std::string_view head(part.data(), equals);
+    if (equals == std::string_view::npos) return 0;
+    const std::string_view head = part.substr(0, equals);
     return FindWholeName(head, reg) != std::string::npos ||
            (!twin.empty() && FindWholeName(head, twin) != std::string::npos);
 }
@@ -80,15 +80,23 @@ int ContainsOperandToken_adsp(std::string_view text, std::string_view name) {
 }
 
 int IsRegisterWritten_adsp(const std::string& reg, const std::string& text) {
-    const std::string name = RemoveBlanks(reg);
+    // The passes ask it of line after line: the blank-free texts go into
+    // kept buffers and the parts are read in place.
+    thread_local std::string name, twin, line;
+    RemoveBlanksInto(reg, name);
     if (name.empty()) return 0;
-    const std::string twin = TwinName(name) == name ? std::string() : TwinName(name);
-    std::string rest = RemoveBlanks(text);
+    twin.clear();
+    if (name[0] == 'R' || name[0] == 'F') {
+        twin = name;
+        twin[0] = name[0] == 'R' ? 'F' : 'R';
+    }
+    RemoveBlanksInto(text, line);
+    std::string_view rest = line;
     while (true) {
         const size_t comma = SeparatingComma(rest);
         if (comma == std::string::npos) return WrittenInPart(rest, name, twin);
         if (WrittenInPart(rest.substr(0, comma), name, twin)) return 1;
-        rest.erase(0, comma + 1);
+        rest.remove_prefix(comma + 1);
     }
 }
 

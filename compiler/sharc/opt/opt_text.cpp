@@ -296,7 +296,7 @@ bool FlagsUnused(const OptSection_adsp& section, int from, unsigned groups) {
     return FlagsUnusedIn(section, from, groups);
 }
 
-std::string LinePattern(const std::string& line) {
+const std::string& LinePattern(const std::string& line) {
     // Generated code repeats its lines: each text is analysed once.
     thread_local std::unordered_map<std::string, std::string, TextHash, std::equal_to<>> known;
     const std::string_view head = std::string_view(line).substr(0, line.find(';'));
@@ -304,8 +304,7 @@ std::string LinePattern(const std::string& line) {
     if (it != known.end()) return it->second;
     if (known.size() > 100000) known.clear();
     std::string pattern = RemoveBlanks(BuildComputePattern_adsp(std::string(head))) + ";";
-    known.emplace(std::string(head), pattern);
-    return pattern;
+    return known.emplace(std::string(head), std::move(pattern)).first->second;
 }
 
 bool StartsWithBare(std::string_view line, std::string_view word) {

@@ -94,8 +94,9 @@ template <class Lines> inline void PrefetchAhead(const Lines& lines, size_t k) {
 }
 
 // The compute pattern of a line as the passes compare it: the pattern of its
-// text before the first ";", blanks removed, ";" appended.
-std::string LinePattern(const std::string& line);
+// text before the first ";", blanks removed, ";" appended. The text is the
+// table's, kept until a later call finds the table full.
+const std::string& LinePattern(const std::string& line);
 
 // Lists of numbers (lines, names) per key in one pool, newest first:
 // nothing is allocated per key, and taking a list empties it.

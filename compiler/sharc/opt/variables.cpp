@@ -110,7 +110,7 @@ public:
     // begins with "@"), in order.
     std::vector<int> Naming(int s, int from, const std::string& name) const {
         std::vector<int> found;
-        if (std::all_of(name.begin(), name.end(), IsNameChar)) {
+        if (std::all_of(name.begin(), name.end(), [](char c) { return IsNameChar(c); })) {
             // A line contains the name where a run from an "@" begins with it.
             auto it = m_index.find(std::string_view(name));
             if (it != m_index.end()) {
