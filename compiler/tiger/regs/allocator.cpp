@@ -10,6 +10,7 @@
 #include <bit>
 #include <cctype>
 #include <cstdlib>
+#include <cstring>
 
 namespace {
 
@@ -163,14 +164,16 @@ CRegisterBelegung_tiger::CRegisterBelegung_tiger(int wholeFiles, int alternateWi
 }
 
 CRegisterBelegung_tiger::CRegisterBelegung_tiger(const CRegisterBelegung_tiger& other)
-    : m_Files(other.m_Files), m_KeySlots(other.m_KeySlots), m_IndexedSlots(other.m_IndexedSlots),
-      m_RegisterVariables(other.m_RegisterVariables), m_CjmpCount(other.m_CjmpCount),
-      m_WholeFiles(other.m_WholeFiles), m_AlternateWindow(other.m_AlternateWindow), m_CachingDisabled(0),
-      m_XYLow(other.m_XYLow), m_XYHigh(other.m_XYHigh), m_JKLow(other.m_JKLow), m_JKHigh(other.m_JKHigh),
+    : m_Files(other.m_Files), m_Taken(other.m_Taken), m_KeySlots(other.m_KeySlots),
+      m_IndexedSlots(other.m_IndexedSlots), m_RegisterVariables(other.m_RegisterVariables),
+      m_CjmpCount(other.m_CjmpCount), m_WholeFiles(other.m_WholeFiles),
+      m_AlternateWindow(other.m_AlternateWindow), m_CachingDisabled(0), m_XYLow(other.m_XYLow),
+      m_XYHigh(other.m_XYHigh), m_JKLow(other.m_JKLow), m_JKHigh(other.m_JKHigh),
       m_LoopDepth(other.m_LoopDepth), m_LoopTolerant(other.m_LoopTolerant) {}
 
 void CRegisterBelegung_tiger::RestoreState(const CRegisterBelegung_tiger& saved) {
     m_Files = saved.m_Files;
+    m_Taken = saved.m_Taken;
     m_KeySlots = saved.m_KeySlots;
     m_IndexedSlots = saved.m_IndexedSlots;
     m_RegisterVariables = saved.m_RegisterVariables;
@@ -212,6 +215,9 @@ void CRegisterBelegung_tiger::MergeState(CRegisterBelegung_tiger* other) {
         for (int n = 0; n < Tracked(file); ++n) {
             Register& a = Reg(file, n);
             const Register& b = other->At(file, n);
+            // Most registers are untouched since the block opened: the copy
+            // is the same bytes, padding too.
+            if (std::memcmp(&a, &b, sizeof(Register)) == 0) continue;
             if (a.inUse != b.inUse || a.useCount != b.useCount || a.locked != b.locked) RaiseCompileError(1);
             a.used = a.used || b.used;
             if (a.value == b.value && a.second == b.second) {
@@ -241,13 +247,15 @@ void CRegisterBelegung_tiger::Reset() {
     m_CjmpCount = 0;
     for (auto& file : m_Files)
         for (Register& r : file) {
-            r.inUse = r.useCount = 0;
+            r.inUse = 0;
+            r.useCount = 0;
             EmptySlot(r.value, true);
             EmptySlot(r.second, true);
             r.stamp = -1;
         }
     m_KeySlots = {};
     m_IndexedSlots = {};
+    m_Taken = {};
 }
 
 void CRegisterBelegung_tiger::EnterLoop() {
@@ -308,7 +316,7 @@ void CRegisterBelegung_tiger::Window(int file, int& lo, int& hi) const {
 }
 
 bool CRegisterBelegung_tiger::ReuseAllowed(int file, int n, int width) const {
-    return width != 1 || CountFreePairs(file < 2, file == 0 || file == 2) >= 3 || PartnerTaken(file, n);
+    return width != 1 || FreePairsIn(file) >= 3 || PartnerTaken(file, n);
 }
 
 int CRegisterBelegung_tiger::FindFreeRegisters(std::string* result, int compute, int firstFile, int width,
@@ -347,11 +355,11 @@ int CRegisterBelegung_tiger::FindFreeRegisters(std::string* result, int compute,
     if (key && reused) *reused = 0;
 
     // Only a single register asks for it.
-    const bool manyPairs = width == 1 && CountFreePairs(compute, firstFile) >= 3;
-    uint32_t taken = 0, valued = 0, secondValued = 0;
+    const bool manyPairs = width == 1 && FreePairsIn(file) >= 3;
+    const uint32_t taken = m_Taken[static_cast<size_t>(file)];
+    uint32_t valued = 0, secondValued = 0;
     for (int n = 0; n < 32; ++n) {
         const Register& reg = At(file, n);
-        taken |= uint32_t(reg.inUse != 0) << n;
         valued |= uint32_t(reg.value.valid != 0) << n;
         secondValued |= uint32_t(reg.second.valid != 0) << n;
     }
@@ -397,7 +405,7 @@ std::string CRegisterBelegung_tiger::TakeRegisters(int compute, int firstFile, i
         SlotEdit edit(*this, file, i);
         Register& r = Reg(file, i);
         r.used = 1;
-        r.inUse = 1;
+        SetInUse(r, file, i, 1);
         ++r.useCount;
         if (key && r.value.id == id) {
             r.stamp = g_TigerLineStamp;
@@ -493,13 +501,14 @@ void CRegisterBelegung_tiger::ReleaseOne(int file, int n) {
     if (n < 0 || n >= Tracked(file)) RaiseCompileError(1);
     Register& r = Reg(file, n);
     if (r.useCount == 0) RaiseCompileError(1);
-    if (--r.useCount == 0) r.inUse = 0;
+    if (--r.useCount == 0) SetInUse(r, file, n, 0);
 }
 
 void CRegisterBelegung_tiger::ClaimOne(int file, int n) {
     if (n < 0 || n >= Tracked(file)) RaiseCompileError(1);
     Register& r = Reg(file, n);
-    r.inUse = r.used = 1;
+    SetInUse(r, file, n, 1);
+    r.used = 1;
     ++r.useCount;
     r.stamp = g_TigerLineStamp;
 }
@@ -507,7 +516,7 @@ void CRegisterBelegung_tiger::ClaimOne(int file, int n) {
 void CRegisterBelegung_tiger::ReserveOne(int file, int n) {
     if (n < 0 || n > 31) RaiseCompileError(1);
     Register& r = Reg(file, n);
-    r.inUse = 1;
+    SetInUse(r, file, n, 1);
     ++r.useCount;
     r.stamp = g_TigerLineStamp;
 }
@@ -544,20 +553,23 @@ void CRegisterBelegung_tiger::ReserveRegister(const std::string& operand) {
 
 int CRegisterBelegung_tiger::CountFreeRegisters(int compute, int firstFile) const {
     const int file = FileIndex(compute, firstFile);
-    int lo = 0, hi = 0, count = 0;
+    int lo = 0, hi = 0;
     Window(file, lo, hi);
-    for (int n = lo; n <= hi; ++n)
-        count += IsFree(file, n);
-    return count;
+    return std::popcount(FreeBits(file) & WindowBits(lo, hi));
+}
+
+// The pairs n, n + 1 from lo in steps of two, n below hi, both free.
+int CRegisterBelegung_tiger::FreePairsIn(int file) const {
+    int lo = 0, hi = 0;
+    Window(file, lo, hi);
+    if (lo >= hi) return 0;
+    const uint32_t free = FreeBits(file);
+    const uint32_t starts = WindowBits(lo, hi - 1) & (lo & 1 ? 0xAAAAAAAAu : 0x55555555u);
+    return std::popcount(free & (free >> 1) & starts);
 }
 
 int CRegisterBelegung_tiger::CountFreePairs(int compute, int firstFile) const {
-    const int file = FileIndex(compute, firstFile);
-    int lo = 0, hi = 0, count = 0;
-    Window(file, lo, hi);
-    for (int n = lo; n < hi; n += 2)
-        count += IsFree(file, n) && IsFree(file, n + 1);
-    return count;
+    return FreePairsIn(FileIndex(compute, firstFile));
 }
 
 int CRegisterBelegung_tiger::CountFreeQuads(int compute, int firstFile) const {

@@ -576,7 +576,7 @@ void CRegisterBelegung_tiger::LockRegisterToVariable(const std::string& register
         Register& r = Reg(file, n);
         if (r.inUse) RaiseCompileError(1);
         SlotEdit edit(*this, file, n);
-        r.inUse = 1;
+        SetInUse(r, file, n, 1);
         ++r.useCount;
         r.stamp = g_TigerLineStamp;
         r.value = Slot(type, id);
