@@ -109,6 +109,15 @@ std::string WithAnyElementIndexes(const std::string& reference) {
     return out;
 }
 
+// ASCII letters, digits and '_' only.
+bool IsBareName(const std::string& text) {
+    if (text.empty()) return false;
+    for (const char c : text)
+        if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_'))
+            return false;
+    return true;
+}
+
 TigerKeyTable& Keys() {
     return g_RegsState_tiger.keys;
 }
@@ -136,6 +145,15 @@ int CRegisterBelegung_tiger::FindKey(const std::string& key) {
 }
 
 std::string CRegisterBelegung_tiger::NormaliseVariableKey(std::string reference, int type) {
+    // Most references are a bare name: no blank, index, operator or
+    // encoding to take apart, only the look-up below.
+    if (IsBareName(reference) && !IsNumericConstant(reference)) {
+        auto it = g_VariableMap_tiger.find(reference);
+        if (it != g_VariableMap_tiger.end())
+            return IsUncacheableVariable(it->second, 0, {}) ? std::string() : it->second;
+        if (reference == "CONST_TABELLE" || reference == "PROCESS_STRUKTUR") return reference;
+        return {};
+    }
     if (StartsWith(reference, "@KONST@")) return reference;
     reference = RemoveBlanks(reference);
     if (IsNumericConstant(reference)) return "@KONST@" + FormatConstant_tiger(reference, type);
