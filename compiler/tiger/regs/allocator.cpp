@@ -165,10 +165,10 @@ CRegisterBelegung_tiger::CRegisterBelegung_tiger(int wholeFiles, int alternateWi
 
 CRegisterBelegung_tiger::CRegisterBelegung_tiger(const CRegisterBelegung_tiger& other)
     : m_Files(other.m_Files), m_Taken(other.m_Taken), m_KeySlots(other.m_KeySlots),
-      m_IndexedSlots(other.m_IndexedSlots), m_RegisterVariables(other.m_RegisterVariables),
-      m_CjmpCount(other.m_CjmpCount), m_WholeFiles(other.m_WholeFiles),
-      m_AlternateWindow(other.m_AlternateWindow), m_CachingDisabled(0), m_XYLow(other.m_XYLow),
-      m_XYHigh(other.m_XYHigh), m_JKLow(other.m_JKLow), m_JKHigh(other.m_JKHigh),
+      m_IndexedSlots(other.m_IndexedSlots), m_ValueBits(other.m_ValueBits), m_SecondBits(other.m_SecondBits),
+      m_RegisterVariables(other.m_RegisterVariables), m_CjmpCount(other.m_CjmpCount),
+      m_WholeFiles(other.m_WholeFiles), m_AlternateWindow(other.m_AlternateWindow), m_CachingDisabled(0),
+      m_XYLow(other.m_XYLow), m_XYHigh(other.m_XYHigh), m_JKLow(other.m_JKLow), m_JKHigh(other.m_JKHigh),
       m_LoopDepth(other.m_LoopDepth), m_LoopTolerant(other.m_LoopTolerant) {}
 
 void CRegisterBelegung_tiger::RestoreState(const CRegisterBelegung_tiger& saved) {
@@ -176,6 +176,8 @@ void CRegisterBelegung_tiger::RestoreState(const CRegisterBelegung_tiger& saved)
     m_Taken = saved.m_Taken;
     m_KeySlots = saved.m_KeySlots;
     m_IndexedSlots = saved.m_IndexedSlots;
+    m_ValueBits = saved.m_ValueBits;
+    m_SecondBits = saved.m_SecondBits;
     m_RegisterVariables = saved.m_RegisterVariables;
     m_CjmpCount = saved.m_CjmpCount;
     m_WholeFiles = saved.m_WholeFiles;
@@ -200,6 +202,8 @@ void CRegisterBelegung_tiger::PromoteSecond(Register& r, bool withType) {
 void CRegisterBelegung_tiger::RebuildIndex() {
     m_KeySlots = {};
     m_IndexedSlots = {};
+    m_ValueBits = {};
+    m_SecondBits = {};
     for (int file = 0; file < 4; ++file)
         for (int n = 0; n < 32; ++n)
             IndexSlots(file, n, true);
@@ -255,6 +259,8 @@ void CRegisterBelegung_tiger::Reset() {
         }
     m_KeySlots = {};
     m_IndexedSlots = {};
+    m_ValueBits = {};
+    m_SecondBits = {};
     m_Taken = {};
 }
 
@@ -325,12 +331,6 @@ int CRegisterBelegung_tiger::FindFreeRegisters(std::string* result, int compute,
     const int file = FileIndex(compute, firstFile);
     int lo = 0, hi = 0;
     Window(file, lo, hi);
-    // The first group start from lo in steps of width, up to hi, where `fit` holds.
-    auto first = [&](auto&& fit) {
-        for (int r = lo; r <= hi && GroupFits(file, r, width); r += width)
-            if (fit(r)) return r;
-        return -1;
-    };
     auto take = [&](int r) {
         *result = TakeRegisters(compute, firstFile, width, r, key);
         return 1;
@@ -356,44 +356,50 @@ int CRegisterBelegung_tiger::FindFreeRegisters(std::string* result, int compute,
 
     // Only a single register asks for it.
     const bool manyPairs = width == 1 && FreePairsIn(file) >= 3;
-    const uint32_t taken = m_Taken[static_cast<size_t>(file)];
-    uint32_t valued = 0, secondValued = 0;
-    for (int n = 0; n < 32; ++n) {
-        const Register& reg = At(file, n);
-        valued |= uint32_t(reg.value.valid != 0) << n;
-        secondValued |= uint32_t(reg.second.valid != 0) << n;
-    }
-    auto group = [&](int r) { return ((uint32_t{1} << width) - 1) << r; };
-    auto allFree = [&](int r) { return (group(r) & taken) == 0; };
+    const size_t f = static_cast<size_t>(file);
+    const uint32_t taken = m_Taken[f], valued = m_ValueBits[f], secondValued = m_SecondBits[f];
+    // The group starts: from lo in steps of width, up to hi, the group inside the file.
+    const int last = std::min(hi, Tracked(file) - width);
+    const uint32_t stride = width == 1 ? ~uint32_t{0} : width == 2 ? 0x55555555u : 0x11111111u;
+    const uint32_t starts = WindowBits(lo, last) & (stride << (lo % width));
+    // The starts whose whole group is clear in `busy`.
+    auto clearGroups = [&](uint32_t busy) {
+        uint32_t ok = ~busy;
+        for (int i = 1; i < width; ++i)
+            ok &= ~busy >> i;
+        return ok & starts;
+    };
+    // Registers whose partner (n ^ 1, tracked) is taken.
+    const uint32_t trackedTaken = taken & (file < 2 ? ~uint32_t{0} : ~uint32_t{0} >> 1);
+    const uint32_t partnerTaken = ((trackedTaken & 0x55555555u) << 1) | ((trackedTaken >> 1) & 0x55555555u);
+    auto lowest = [](uint32_t bits) { return bits ? std::countr_zero(bits) : -1; };
     const int stamp = g_TigerLineStamp;
     // Steps 2 to 5: registers without a value first, single ones next to a taken partner before pairs.
     for (bool bothSlots : {true, false}) {
-        const uint32_t busy = taken | valued | (bothSlots ? secondValued : 0);
-        auto groupFree = [&](int r) { return (group(r) & busy) == 0; };
+        const uint32_t free = clearGroups(taken | valued | (bothSlots ? secondValued : 0));
         if (width == 1)
-            if (int r = first([&](int r) { return groupFree(r) && PartnerTaken(file, r); }); r >= 0)
-                return take(r);
+            if (int r = lowest(free & partnerTaken); r >= 0) return take(r);
         if (width != 1 || manyPairs)
-            if (int r = first(groupFree); r >= 0) return take(r);
+            if (int r = lowest(free); r >= 0) return take(r);
     }
+    const uint32_t allFree = clearGroups(taken);
     // Steps 6 and 7: the oldest value, never one stamped in this line.
-    auto oldest = [&](bool partnerTaken) {
+    auto oldest = [&](uint32_t candidates) {
         int best = -1;
-        first([&](int r) {
-            if (!allFree(r) || (partnerTaken && !PartnerTaken(file, r))) return false;
+        for (; candidates; candidates &= candidates - 1) {
+            const int r = std::countr_zero(candidates);
             const int s = At(file, r).stamp;
             if (s < stamp && (best < 0 || s < At(file, best).stamp)) best = r;
-            return false;
-        });
+        }
         return best;
     };
     if (width == 1)
-        if (int r = oldest(true); r >= 0) return take(r);
-    if (int r = oldest(false); r >= 0) return take(r);
+        if (int r = oldest(allFree & partnerTaken); r >= 0) return take(r);
+    if (int r = oldest(allFree); r >= 0) return take(r);
     // Steps 8 and 9: whatever is free.
     if (width == 1)
-        if (int r = first([&](int r) { return allFree(r) && PartnerTaken(file, r); }); r >= 0) return take(r);
-    if (int r = first(allFree); r >= 0) return take(r);
+        if (int r = lowest(allFree & partnerTaken); r >= 0) return take(r);
+    if (int r = lowest(allFree); r >= 0) return take(r);
     RaiseCompileError(1);
 }
 

@@ -204,6 +204,9 @@ private:
     static int Bucket(int id) { return (id >> 1) & (kKeyBuckets - 1); }
     std::array<std::array<uint64_t, 4>, kKeyBuckets> m_KeySlots{};
     std::array<uint64_t, 4> m_IndexedSlots{};
+    // Per file, bit n: slot 1 (m_ValueBits) or slot 2 (m_SecondBits) of
+    // register n is valid; kept with the index.
+    std::array<uint32_t, 4> m_ValueBits{}, m_SecondBits{};
     void IndexSlots(int file, int n, bool add);
     void RebuildIndex();
     // Brackets a change of one register's slots.
@@ -239,6 +242,8 @@ inline void CRegisterBelegung_tiger::IndexSlots(int file, int n, bool add) {
     for (int s = 0; s < 2; ++s) {
         if (!slots[s]->valid) continue;
         const uint64_t bit = uint64_t{1} << (2 * n + s);
+        uint32_t& valid = (s == 0 ? m_ValueBits : m_SecondBits)[static_cast<size_t>(file)];
+        valid = add ? valid | uint32_t{1} << n : valid & ~(uint32_t{1} << n);
         uint64_t& bucket = m_KeySlots[Bucket(slots[s]->id)][file];
         bucket = add ? bucket | bit : bucket & ~bit;
         if (KeyHasIndex(slots[s]->id))
