@@ -331,13 +331,15 @@ int CRegisterBelegung_tiger::FindFreeRegisters(std::string* result, int compute,
     const int file = FileIndex(compute, firstFile);
     int lo = 0, hi = 0;
     Window(file, lo, hi);
+    // A key first interned by InvalidateAliases below is held by no slot:
+    // -1 stands for it as well.
+    const int id = key ? FindKey(*key) : -1;
     auto take = [&](int r) {
-        *result = TakeRegisters(compute, firstFile, width, r, key);
+        *result = TakeRegisters(compute, firstFile, width, r, id);
         return 1;
     };
 
     if (key && !key->empty()) {
-        const int id = FindKey(*key);
         // The registers holding the key, lowest first, slot 1 before slot 2.
         for (uint64_t held = id > 0 ? m_KeySlots[Bucket(id)][file] & WindowSlots(lo, hi) : 0; held;
              held &= held - 1) {
@@ -403,20 +405,18 @@ int CRegisterBelegung_tiger::FindFreeRegisters(std::string* result, int compute,
     RaiseCompileError(1);
 }
 
-std::string CRegisterBelegung_tiger::TakeRegisters(int compute, int firstFile, int width, int low,
-                                                   const std::string* key) {
+std::string CRegisterBelegung_tiger::TakeRegisters(int compute, int firstFile, int width, int low, int id) {
     const int file = FileIndex(compute, firstFile);
-    const int id = key ? FindKey(*key) : -1;
     for (int i = low; i < low + width; ++i) {
         SlotEdit edit(*this, file, i);
         Register& r = Reg(file, i);
         r.used = 1;
         SetInUse(r, file, i, 1);
         ++r.useCount;
-        if (key && r.value.id == id) {
+        if (r.value.id == id) {
             r.stamp = g_TigerLineStamp;
             EmptySlot(r.second, false);
-        } else if (key && r.second.id == id) {
+        } else if (r.second.id == id) {
             PromoteSecond(r, false);
             r.stamp = g_TigerLineStamp;
         } else {

@@ -59,7 +59,8 @@ public:
     int FindFreeKRegister(std::string* r, int type, const std::string* key, int* reused);
     int FindFreeKPair(std::string* r, int type, const std::string* key, int* reused);
     int FindFreeIaluQuad(std::string* r, int type, int firstFile);
-    std::string TakeRegisters(int compute, int firstFile, int width, int low, const std::string* key);
+    // keyId: the number of the key the registers are taken for, -1 for none.
+    std::string TakeRegisters(int compute, int firstFile, int width, int low, int keyId);
     void ReleaseRegister(const std::string& operand);
     void ClaimRegister(const std::string& operand);
     void ClaimRegisterFromText(const std::string& operand) { ClaimRegister(operand); }
