@@ -216,6 +216,8 @@ void CRegisterBelegung_tiger::MergeState(CRegisterBelegung_tiger* other) {
     m_JKLow = other->m_JKLow, m_JKHigh = other->m_JKHigh;
     if (m_CjmpCount != other->m_CjmpCount) RaiseCompileError(1);
     for (int file = 0; file < 4; ++file) {
+        const size_t f = static_cast<size_t>(file);
+        if (std::memcmp(&m_Files[f], &other->m_Files[f], sizeof(m_Files[f])) == 0) continue;
         for (int n = 0; n < Tracked(file); ++n) {
             Register& a = Reg(file, n);
             const Register& b = other->At(file, n);
