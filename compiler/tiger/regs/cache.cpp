@@ -109,11 +109,12 @@ std::string WithAnyElementIndexes(const std::string& reference) {
     return out;
 }
 
-// ASCII letters, digits and '_' only.
+// ASCII letters, digits, '_' and '@' only.
 bool IsBareName(const std::string& text) {
     if (text.empty()) return false;
     for (const char c : text)
-        if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_'))
+        if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' ||
+              c == '@'))
             return false;
     return true;
 }
@@ -145,9 +146,10 @@ int CRegisterBelegung_tiger::FindKey(const std::string& key) {
 }
 
 std::string CRegisterBelegung_tiger::NormaliseVariableKey(std::string reference, int type) {
-    // Most references are a bare name: no blank, index, operator or
-    // encoding to take apart, only the look-up below.
-    if (IsBareName(reference) && !IsNumericConstant(reference)) {
+    // Most references are a bare or encoded name: no blank, index or
+    // operator to take apart.
+    if (IsBareName(reference) && !StartsWith(reference, "@KONST@") && !IsNumericConstant(reference)) {
+        if (IsEncoded(reference)) return IsUncacheableVariable(reference, 0, {}) ? std::string() : reference;
         auto it = g_VariableMap_tiger.find(reference);
         if (it != g_VariableMap_tiger.end())
             return IsUncacheableVariable(it->second, 0, {}) ? std::string() : it->second;
