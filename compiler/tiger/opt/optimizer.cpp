@@ -30,11 +30,18 @@ template <class F> void SplitLines(std::vector<std::string>& asmLines, F partOf)
         p.clear();
     for (const auto& element : asmLines) {
         if (element.empty()) continue;
-        const std::string text = Upper(element) + "\n";
-        size_t start = 0;
-        for (size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
-            std::string piece = TrimLeadingBlanks(text.substr(start, end - start));
-            if (piece.empty()) continue;
+        const std::string_view text(element);
+        // The lines of the element, the last one running to its end.
+        for (size_t start = 0; start <= text.size();) {
+            size_t end = text.find('\n', start);
+            if (end == std::string_view::npos) end = text.size();
+            const std::string_view line = TrimLeadingBlanksView(text.substr(start, end - start));
+            start = end + 1;
+            if (line.empty()) continue;
+            std::string piece;
+            piece.reserve(line.size() + 1);
+            for (char c : line)
+                piece += c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
             piece += '\n';
             g_OptimizerParts_tiger[partOf(piece)].push_back(std::move(piece));
         }

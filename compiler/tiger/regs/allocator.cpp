@@ -10,6 +10,7 @@
 #include <bit>
 #include <cctype>
 #include <cstdlib>
+#include <cstring>
 
 namespace {
 
@@ -163,7 +164,8 @@ CRegisterBelegung_tiger::CRegisterBelegung_tiger(int wholeFiles, int alternateWi
 }
 
 CRegisterBelegung_tiger::CRegisterBelegung_tiger(const CRegisterBelegung_tiger& other)
-    : m_Files(other.m_Files), m_KeySlots(other.m_KeySlots), m_IndexedSlots(other.m_IndexedSlots),
+    : m_Files(other.m_Files), m_Taken(other.m_Taken), m_KeySlots(other.m_KeySlots),
+      m_IndexedSlots(other.m_IndexedSlots), m_ValueBits(other.m_ValueBits), m_SecondBits(other.m_SecondBits),
       m_RegisterVariables(other.m_RegisterVariables), m_CjmpCount(other.m_CjmpCount),
       m_WholeFiles(other.m_WholeFiles), m_AlternateWindow(other.m_AlternateWindow), m_CachingDisabled(0),
       m_XYLow(other.m_XYLow), m_XYHigh(other.m_XYHigh), m_JKLow(other.m_JKLow), m_JKHigh(other.m_JKHigh),
@@ -171,8 +173,11 @@ CRegisterBelegung_tiger::CRegisterBelegung_tiger(const CRegisterBelegung_tiger& 
 
 void CRegisterBelegung_tiger::RestoreState(const CRegisterBelegung_tiger& saved) {
     m_Files = saved.m_Files;
+    m_Taken = saved.m_Taken;
     m_KeySlots = saved.m_KeySlots;
     m_IndexedSlots = saved.m_IndexedSlots;
+    m_ValueBits = saved.m_ValueBits;
+    m_SecondBits = saved.m_SecondBits;
     m_RegisterVariables = saved.m_RegisterVariables;
     m_CjmpCount = saved.m_CjmpCount;
     m_WholeFiles = saved.m_WholeFiles;
@@ -197,6 +202,8 @@ void CRegisterBelegung_tiger::PromoteSecond(Register& r, bool withType) {
 void CRegisterBelegung_tiger::RebuildIndex() {
     m_KeySlots = {};
     m_IndexedSlots = {};
+    m_ValueBits = {};
+    m_SecondBits = {};
     for (int file = 0; file < 4; ++file)
         for (int n = 0; n < 32; ++n)
             IndexSlots(file, n, true);
@@ -209,9 +216,14 @@ void CRegisterBelegung_tiger::MergeState(CRegisterBelegung_tiger* other) {
     m_JKLow = other->m_JKLow, m_JKHigh = other->m_JKHigh;
     if (m_CjmpCount != other->m_CjmpCount) RaiseCompileError(1);
     for (int file = 0; file < 4; ++file) {
+        const size_t f = static_cast<size_t>(file);
+        if (std::memcmp(&m_Files[f], &other->m_Files[f], sizeof(m_Files[f])) == 0) continue;
         for (int n = 0; n < Tracked(file); ++n) {
             Register& a = Reg(file, n);
             const Register& b = other->At(file, n);
+            // Most registers are untouched since the block opened: the copy
+            // is the same bytes, padding too.
+            if (std::memcmp(&a, &b, sizeof(Register)) == 0) continue;
             if (a.inUse != b.inUse || a.useCount != b.useCount || a.locked != b.locked) RaiseCompileError(1);
             a.used = a.used || b.used;
             if (a.value == b.value && a.second == b.second) {
@@ -241,13 +253,17 @@ void CRegisterBelegung_tiger::Reset() {
     m_CjmpCount = 0;
     for (auto& file : m_Files)
         for (Register& r : file) {
-            r.inUse = r.useCount = 0;
+            r.inUse = 0;
+            r.useCount = 0;
             EmptySlot(r.value, true);
             EmptySlot(r.second, true);
             r.stamp = -1;
         }
     m_KeySlots = {};
     m_IndexedSlots = {};
+    m_ValueBits = {};
+    m_SecondBits = {};
+    m_Taken = {};
 }
 
 void CRegisterBelegung_tiger::EnterLoop() {
@@ -308,7 +324,7 @@ void CRegisterBelegung_tiger::Window(int file, int& lo, int& hi) const {
 }
 
 bool CRegisterBelegung_tiger::ReuseAllowed(int file, int n, int width) const {
-    return width != 1 || CountFreePairs(file < 2, file == 0 || file == 2) >= 3 || PartnerTaken(file, n);
+    return width != 1 || FreePairsIn(file) >= 3 || PartnerTaken(file, n);
 }
 
 int CRegisterBelegung_tiger::FindFreeRegisters(std::string* result, int compute, int firstFile, int width,
@@ -317,19 +333,15 @@ int CRegisterBelegung_tiger::FindFreeRegisters(std::string* result, int compute,
     const int file = FileIndex(compute, firstFile);
     int lo = 0, hi = 0;
     Window(file, lo, hi);
-    // The first group start from lo in steps of width, up to hi, where `fit` holds.
-    auto first = [&](auto&& fit) {
-        for (int r = lo; r <= hi && GroupFits(file, r, width); r += width)
-            if (fit(r)) return r;
-        return -1;
-    };
+    // A key first interned by InvalidateAliases below is held by no slot:
+    // -1 stands for it as well.
+    const int id = key ? FindKey(*key) : -1;
     auto take = [&](int r) {
-        *result = TakeRegisters(compute, firstFile, width, r, key);
+        *result = TakeRegisters(compute, firstFile, width, r, id);
         return 1;
     };
 
     if (key && !key->empty()) {
-        const int id = FindKey(*key);
         // The registers holding the key, lowest first, slot 1 before slot 2.
         for (uint64_t held = id > 0 ? m_KeySlots[Bucket(id)][file] & WindowSlots(lo, hi) : 0; held;
              held &= held - 1) {
@@ -347,62 +359,66 @@ int CRegisterBelegung_tiger::FindFreeRegisters(std::string* result, int compute,
     if (key && reused) *reused = 0;
 
     // Only a single register asks for it.
-    const bool manyPairs = width == 1 && CountFreePairs(compute, firstFile) >= 3;
-    uint32_t taken = 0, valued = 0, secondValued = 0;
-    for (int n = 0; n < 32; ++n) {
-        const Register& reg = At(file, n);
-        taken |= uint32_t(reg.inUse != 0) << n;
-        valued |= uint32_t(reg.value.valid != 0) << n;
-        secondValued |= uint32_t(reg.second.valid != 0) << n;
-    }
-    auto group = [&](int r) { return ((uint32_t{1} << width) - 1) << r; };
-    auto allFree = [&](int r) { return (group(r) & taken) == 0; };
+    const bool manyPairs = width == 1 && FreePairsIn(file) >= 3;
+    const size_t f = static_cast<size_t>(file);
+    const uint32_t taken = m_Taken[f], valued = m_ValueBits[f], secondValued = m_SecondBits[f];
+    // The group starts: from lo in steps of width, up to hi, the group inside the file.
+    const int last = std::min(hi, Tracked(file) - width);
+    const uint32_t stride = width == 1 ? ~uint32_t{0} : width == 2 ? 0x55555555u : 0x11111111u;
+    const uint32_t starts = WindowBits(lo, last) & (stride << (lo % width));
+    // The starts whose whole group is clear in `busy`.
+    auto clearGroups = [&](uint32_t busy) {
+        uint32_t ok = ~busy;
+        for (int i = 1; i < width; ++i)
+            ok &= ~busy >> i;
+        return ok & starts;
+    };
+    // Registers whose partner (n ^ 1, tracked) is taken.
+    const uint32_t trackedTaken = taken & (file < 2 ? ~uint32_t{0} : ~uint32_t{0} >> 1);
+    const uint32_t partnerTaken = ((trackedTaken & 0x55555555u) << 1) | ((trackedTaken >> 1) & 0x55555555u);
+    auto lowest = [](uint32_t bits) { return bits ? std::countr_zero(bits) : -1; };
     const int stamp = g_TigerLineStamp;
     // Steps 2 to 5: registers without a value first, single ones next to a taken partner before pairs.
     for (bool bothSlots : {true, false}) {
-        const uint32_t busy = taken | valued | (bothSlots ? secondValued : 0);
-        auto groupFree = [&](int r) { return (group(r) & busy) == 0; };
+        const uint32_t free = clearGroups(taken | valued | (bothSlots ? secondValued : 0));
         if (width == 1)
-            if (int r = first([&](int r) { return groupFree(r) && PartnerTaken(file, r); }); r >= 0)
-                return take(r);
+            if (int r = lowest(free & partnerTaken); r >= 0) return take(r);
         if (width != 1 || manyPairs)
-            if (int r = first(groupFree); r >= 0) return take(r);
+            if (int r = lowest(free); r >= 0) return take(r);
     }
+    const uint32_t allFree = clearGroups(taken);
     // Steps 6 and 7: the oldest value, never one stamped in this line.
-    auto oldest = [&](bool partnerTaken) {
+    auto oldest = [&](uint32_t candidates) {
         int best = -1;
-        first([&](int r) {
-            if (!allFree(r) || (partnerTaken && !PartnerTaken(file, r))) return false;
+        for (; candidates; candidates &= candidates - 1) {
+            const int r = std::countr_zero(candidates);
             const int s = At(file, r).stamp;
             if (s < stamp && (best < 0 || s < At(file, best).stamp)) best = r;
-            return false;
-        });
+        }
         return best;
     };
     if (width == 1)
-        if (int r = oldest(true); r >= 0) return take(r);
-    if (int r = oldest(false); r >= 0) return take(r);
+        if (int r = oldest(allFree & partnerTaken); r >= 0) return take(r);
+    if (int r = oldest(allFree); r >= 0) return take(r);
     // Steps 8 and 9: whatever is free.
     if (width == 1)
-        if (int r = first([&](int r) { return allFree(r) && PartnerTaken(file, r); }); r >= 0) return take(r);
-    if (int r = first(allFree); r >= 0) return take(r);
+        if (int r = lowest(allFree & partnerTaken); r >= 0) return take(r);
+    if (int r = lowest(allFree); r >= 0) return take(r);
     RaiseCompileError(1);
 }
 
-std::string CRegisterBelegung_tiger::TakeRegisters(int compute, int firstFile, int width, int low,
-                                                   const std::string* key) {
+std::string CRegisterBelegung_tiger::TakeRegisters(int compute, int firstFile, int width, int low, int id) {
     const int file = FileIndex(compute, firstFile);
-    const int id = key ? FindKey(*key) : -1;
     for (int i = low; i < low + width; ++i) {
         SlotEdit edit(*this, file, i);
         Register& r = Reg(file, i);
         r.used = 1;
-        r.inUse = 1;
+        SetInUse(r, file, i, 1);
         ++r.useCount;
-        if (key && r.value.id == id) {
+        if (r.value.id == id) {
             r.stamp = g_TigerLineStamp;
             EmptySlot(r.second, false);
-        } else if (key && r.second.id == id) {
+        } else if (r.second.id == id) {
             PromoteSecond(r, false);
             r.stamp = g_TigerLineStamp;
         } else {
@@ -493,13 +509,14 @@ void CRegisterBelegung_tiger::ReleaseOne(int file, int n) {
     if (n < 0 || n >= Tracked(file)) RaiseCompileError(1);
     Register& r = Reg(file, n);
     if (r.useCount == 0) RaiseCompileError(1);
-    if (--r.useCount == 0) r.inUse = 0;
+    if (--r.useCount == 0) SetInUse(r, file, n, 0);
 }
 
 void CRegisterBelegung_tiger::ClaimOne(int file, int n) {
     if (n < 0 || n >= Tracked(file)) RaiseCompileError(1);
     Register& r = Reg(file, n);
-    r.inUse = r.used = 1;
+    SetInUse(r, file, n, 1);
+    r.used = 1;
     ++r.useCount;
     r.stamp = g_TigerLineStamp;
 }
@@ -507,7 +524,7 @@ void CRegisterBelegung_tiger::ClaimOne(int file, int n) {
 void CRegisterBelegung_tiger::ReserveOne(int file, int n) {
     if (n < 0 || n > 31) RaiseCompileError(1);
     Register& r = Reg(file, n);
-    r.inUse = 1;
+    SetInUse(r, file, n, 1);
     ++r.useCount;
     r.stamp = g_TigerLineStamp;
 }
@@ -544,20 +561,23 @@ void CRegisterBelegung_tiger::ReserveRegister(const std::string& operand) {
 
 int CRegisterBelegung_tiger::CountFreeRegisters(int compute, int firstFile) const {
     const int file = FileIndex(compute, firstFile);
-    int lo = 0, hi = 0, count = 0;
+    int lo = 0, hi = 0;
     Window(file, lo, hi);
-    for (int n = lo; n <= hi; ++n)
-        count += IsFree(file, n);
-    return count;
+    return std::popcount(FreeBits(file) & WindowBits(lo, hi));
+}
+
+// The pairs n, n + 1 from lo in steps of two, n below hi, both free.
+int CRegisterBelegung_tiger::FreePairsIn(int file) const {
+    int lo = 0, hi = 0;
+    Window(file, lo, hi);
+    if (lo >= hi) return 0;
+    const uint32_t free = FreeBits(file);
+    const uint32_t starts = WindowBits(lo, hi - 1) & (lo & 1 ? 0xAAAAAAAAu : 0x55555555u);
+    return std::popcount(free & (free >> 1) & starts);
 }
 
 int CRegisterBelegung_tiger::CountFreePairs(int compute, int firstFile) const {
-    const int file = FileIndex(compute, firstFile);
-    int lo = 0, hi = 0, count = 0;
-    Window(file, lo, hi);
-    for (int n = lo; n < hi; n += 2)
-        count += IsFree(file, n) && IsFree(file, n + 1);
-    return count;
+    return FreePairsIn(FileIndex(compute, firstFile));
 }
 
 int CRegisterBelegung_tiger::CountFreeQuads(int compute, int firstFile) const {

@@ -59,7 +59,8 @@ public:
     int FindFreeKRegister(std::string* r, int type, const std::string* key, int* reused);
     int FindFreeKPair(std::string* r, int type, const std::string* key, int* reused);
     int FindFreeIaluQuad(std::string* r, int type, int firstFile);
-    std::string TakeRegisters(int compute, int firstFile, int width, int low, const std::string* key);
+    // keyId: the number of the key the registers are taken for, -1 for none.
+    std::string TakeRegisters(int compute, int firstFile, int width, int low, int keyId);
     void ReleaseRegister(const std::string& operand);
     void ClaimRegister(const std::string& operand);
     void ClaimRegisterFromText(const std::string& operand) { ClaimRegister(operand); }
@@ -156,6 +157,23 @@ private:
     bool IsFree(int file, int n) const { return n < Tracked(file) && !At(file, n).inUse; }
     // J31 and K31 are not tracked: the partner of J30 and K30 counts as free.
     bool PartnerTaken(int file, int n) const { return (n ^ 1) < Tracked(file) && At(file, n ^ 1).inUse; }
+    // The free tracked registers of a file as bits, from m_Taken.
+    uint32_t FreeBits(int file) const {
+        return ~m_Taken[static_cast<size_t>(file)] & (file < 2 ? ~uint32_t{0} : ~uint32_t{0} >> 1);
+    }
+    // Registers lo..hi as bits.
+    static uint32_t WindowBits(int lo, int hi) {
+        if (lo > hi) return 0;
+        const uint32_t upto = hi >= 31 ? ~uint32_t{0} : (uint32_t{1} << (hi + 1)) - 1;
+        return upto & ~((uint32_t{1} << lo) - 1);
+    }
+    int FreePairsIn(int file) const;
+    void SetInUse(Register& r, int file, int n, int8_t inUse) {
+        r.inUse = inUse;
+        const uint32_t bit = uint32_t{1} << n;
+        uint32_t& taken = m_Taken[static_cast<size_t>(file)];
+        taken = inUse ? taken | bit : taken & ~bit;
+    }
     bool ReuseAllowed(int file, int n, int width) const;
     bool GroupFits(int file, int start, int width) const { return start + width <= Tracked(file); }
     // The files an operand names (X and Y for "R") and its numbers.
@@ -176,6 +194,9 @@ private:
     static void PromoteSecond(Register& r, bool withType);
 
     std::array<std::array<Register, 32>, 4> m_Files{};
+    // Bit n of a file: its register n is in use (inUse, kept alongside so
+    // that counting free registers reads one word).
+    std::array<uint32_t, 4> m_Taken{};
     // Where each key is held, so that a look-up by key visits only the
     // registers that may hold it: per file, bit 2n is slot 1 of register n and
     // bit 2n+1 its slot 2; a valid slot's bit is set in its key's bucket, and
@@ -184,6 +205,9 @@ private:
     static int Bucket(int id) { return (id >> 1) & (kKeyBuckets - 1); }
     std::array<std::array<uint64_t, 4>, kKeyBuckets> m_KeySlots{};
     std::array<uint64_t, 4> m_IndexedSlots{};
+    // Per file, bit n: slot 1 (m_ValueBits) or slot 2 (m_SecondBits) of
+    // register n is valid; kept with the index.
+    std::array<uint32_t, 4> m_ValueBits{}, m_SecondBits{};
     void IndexSlots(int file, int n, bool add);
     void RebuildIndex();
     // Brackets a change of one register's slots.
@@ -219,6 +243,8 @@ inline void CRegisterBelegung_tiger::IndexSlots(int file, int n, bool add) {
     for (int s = 0; s < 2; ++s) {
         if (!slots[s]->valid) continue;
         const uint64_t bit = uint64_t{1} << (2 * n + s);
+        uint32_t& valid = (s == 0 ? m_ValueBits : m_SecondBits)[static_cast<size_t>(file)];
+        valid = add ? valid | uint32_t{1} << n : valid & ~(uint32_t{1} << n);
         uint64_t& bucket = m_KeySlots[Bucket(slots[s]->id)][file];
         bucket = add ? bucket | bit : bucket & ~bit;
         if (KeyHasIndex(slots[s]->id))

@@ -109,6 +109,16 @@ std::string WithAnyElementIndexes(const std::string& reference) {
     return out;
 }
 
+// ASCII letters, digits, '_' and '@' only.
+bool IsBareName(const std::string& text) {
+    if (text.empty()) return false;
+    for (const char c : text)
+        if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' ||
+              c == '@'))
+            return false;
+    return true;
+}
+
 TigerKeyTable& Keys() {
     return g_RegsState_tiger.keys;
 }
@@ -136,6 +146,16 @@ int CRegisterBelegung_tiger::FindKey(const std::string& key) {
 }
 
 std::string CRegisterBelegung_tiger::NormaliseVariableKey(std::string reference, int type) {
+    // Most references are a bare or encoded name: no blank, index or
+    // operator to take apart.
+    if (IsBareName(reference) && !StartsWith(reference, "@KONST@") && !IsNumericConstant(reference)) {
+        if (IsEncoded(reference)) return IsUncacheableVariable(reference, 0, {}) ? std::string() : reference;
+        auto it = g_VariableMap_tiger.find(reference);
+        if (it != g_VariableMap_tiger.end())
+            return IsUncacheableVariable(it->second, 0, {}) ? std::string() : it->second;
+        if (reference == "CONST_TABELLE" || reference == "PROCESS_STRUKTUR") return reference;
+        return {};
+    }
     if (StartsWith(reference, "@KONST@")) return reference;
     reference = RemoveBlanks(reference);
     if (IsNumericConstant(reference)) return "@KONST@" + FormatConstant_tiger(reference, type);
@@ -576,7 +596,7 @@ void CRegisterBelegung_tiger::LockRegisterToVariable(const std::string& register
         Register& r = Reg(file, n);
         if (r.inUse) RaiseCompileError(1);
         SlotEdit edit(*this, file, n);
-        r.inUse = 1;
+        SetInUse(r, file, n, 1);
         ++r.useCount;
         r.stamp = g_TigerLineStamp;
         r.value = Slot(type, id);
