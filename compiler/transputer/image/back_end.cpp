@@ -151,7 +151,17 @@ Bytes AssembleListing(const BuildContext& context, int processorCode, int& count
     g_AsmState.Labels.Reserve(g_AsmLines.size() / 8);
     // The mnemonics by hash: the ordered map compares a line's mnemonic with
     // a dozen others.
-    std::unordered_map<std::string_view, CBtocken*> tokens;
+    struct MnemonicHash {
+        // A mnemonic is a few letters: the library's hash costs more than
+        // the look-up it serves.
+        size_t operator()(std::string_view name) const noexcept {
+            uint64_t hash = name.size();
+            for (const char c : name)
+                hash = hash * 131 + uint8_t(c);
+            return size_t(hash ^ (hash >> 29));
+        }
+    };
+    std::unordered_map<std::string_view, CBtocken*, MnemonicHash> tokens;
     tokens.reserve(g_StatementMap.size());
     for (const auto& [name, token] : g_StatementMap)
         tokens.emplace(name, token.get());
