@@ -15,9 +15,10 @@
 #include "port.h"
 #include "preprocessor.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <string_view>
-#include <unordered_map>
+#include <vector>
 
 namespace transputer {
 
@@ -143,6 +144,47 @@ Bytes BuildEpilogue(int w, int processorCode, int processNumber, int process2Int
     return e;
 }
 
+namespace {
+
+// The mnemonics by hash in one open-addressed array: the ordered map
+// compares a line's mnemonic with a dozen others, and the library's hash
+// of a few letters costs more than the look-up it serves.
+class MnemonicTable {
+public:
+    template <typename Map> explicit MnemonicTable(const Map& map) {
+        size_t size = 16;
+        while (size < 4 * map.size())
+            size *= 2;
+        slots_.resize(size);
+        for (const auto& [name, token] : map) {
+            size_t at = SlotOf(name);
+            while (slots_[at].token)
+                at = (at + 1) & (slots_.size() - 1);
+            slots_[at] = {name, token.get()};
+        }
+    }
+    CBtocken* Find(std::string_view name) const {
+        for (size_t at = SlotOf(name); slots_[at].token; at = (at + 1) & (slots_.size() - 1))
+            if (slots_[at].name == name) return slots_[at].token;
+        return nullptr;
+    }
+
+private:
+    size_t SlotOf(std::string_view name) const {
+        uint64_t hash = name.size();
+        for (const char c : name)
+            hash = hash * 131 + uint8_t(c);
+        return size_t((hash * 0x9E3779B97F4A7C15ull) >> 32) & (slots_.size() - 1);
+    }
+    struct Slot {
+        std::string_view name;
+        CBtocken* token = nullptr;
+    };
+    std::vector<Slot> slots_;
+};
+
+} // namespace
+
 Bytes AssembleListing(const BuildContext& context, int processorCode, int& counter) {
     counter = 1;
     RegisterMnemonics(processorCode);
@@ -151,20 +193,7 @@ Bytes AssembleListing(const BuildContext& context, int processorCode, int& count
     g_AsmState.Labels.Reserve(g_AsmLines.size() / 8);
     // The mnemonics by hash: the ordered map compares a line's mnemonic with
     // a dozen others.
-    struct MnemonicHash {
-        // A mnemonic is a few letters: the library's hash costs more than
-        // the look-up it serves.
-        size_t operator()(std::string_view name) const noexcept {
-            uint64_t hash = name.size();
-            for (const char c : name)
-                hash = hash * 131 + uint8_t(c);
-            return size_t(hash ^ (hash >> 29));
-        }
-    };
-    std::unordered_map<std::string_view, CBtocken*, MnemonicHash> tokens;
-    tokens.reserve(g_StatementMap.size());
-    for (const auto& [name, token] : g_StatementMap)
-        tokens.emplace(name, token.get());
+    const MnemonicTable tokens(g_StatementMap);
     std::string copy;
     for (std::string& element : g_AsmLines) {
         ForEachLine(element, [&](std::string_view text) {
@@ -189,11 +218,10 @@ Bytes AssembleListing(const BuildContext& context, int processorCode, int& count
                 }
                 return;
             }
-            const auto token = tokens.find(std::string_view(line).substr(0, line.find(' ')));
-            if (token != tokens.end()) {
+            if (CBtocken* const token = tokens.Find(std::string_view(line).substr(0, line.find(' ')))) {
                 bytes.clear();
                 try {
-                    token->second->AssembleLine(line, bytes, static_cast<int>(body.size()));
+                    token->AssembleLine(line, bytes, static_cast<int>(body.size()));
                 } catch (CCompilerexception& error) {
                     PlaceAssemblerError(error, line);
                     throw;

@@ -3,6 +3,8 @@
 #include "transputer/asm/stack_need.h"
 
 #include <algorithm>
+#include <cstring>
+#include <type_traits>
 
 namespace transputer {
 
@@ -93,7 +95,12 @@ HeldValues::~HeldValues() {
 HeldValues::Line& HeldValues::At(int node) {
     const size_t block = static_cast<size_t>(node) >> kBlockBits;
     if (block >= m_Blocks.size()) m_Blocks.resize(block + 1);
-    if (!m_Blocks[block]) m_Blocks[block] = std::make_unique<Line[]>(size_t{1} << kBlockBits);
+    if (!m_Blocks[block]) {
+        // Zeroed in one go: a value-initialised array is zeroed line by line.
+        static_assert(std::is_trivial_v<Line>);
+        m_Blocks[block] = std::make_unique_for_overwrite<Line[]>(size_t{1} << kBlockBits);
+        std::memset(static_cast<void*>(m_Blocks[block].get()), 0, sizeof(Line) << kBlockBits);
+    }
     return m_Blocks[block][static_cast<size_t>(node) & ((size_t{1} << kBlockBits) - 1)];
 }
 
