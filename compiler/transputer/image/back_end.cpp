@@ -2,6 +2,7 @@
 
 #include "build_progress.h"
 #include "transputer/asm/asm_state.h"
+#include "transputer/asm/keyword_table.h"
 #include "transputer/asm/operand_text.h"
 #include "transputer/front/front_state.h"
 #include "transputer/front/source_checks.h"
@@ -144,47 +145,6 @@ Bytes BuildEpilogue(int w, int processorCode, int processNumber, int process2Int
     return e;
 }
 
-namespace {
-
-// The mnemonics by hash in one open-addressed array: the ordered map
-// compares a line's mnemonic with a dozen others, and the library's hash
-// of a few letters costs more than the look-up it serves.
-class MnemonicTable {
-public:
-    template <typename Map> explicit MnemonicTable(const Map& map) {
-        size_t size = 16;
-        while (size < 4 * map.size())
-            size *= 2;
-        slots_.resize(size);
-        for (const auto& [name, token] : map) {
-            size_t at = SlotOf(name);
-            while (slots_[at].token)
-                at = (at + 1) & (slots_.size() - 1);
-            slots_[at] = {name, token.get()};
-        }
-    }
-    CBtocken* Find(std::string_view name) const {
-        for (size_t at = SlotOf(name); slots_[at].token; at = (at + 1) & (slots_.size() - 1))
-            if (slots_[at].name == name) return slots_[at].token;
-        return nullptr;
-    }
-
-private:
-    size_t SlotOf(std::string_view name) const {
-        uint64_t hash = name.size();
-        for (const char c : name)
-            hash = hash * 131 + uint8_t(c);
-        return size_t((hash * 0x9E3779B97F4A7C15ull) >> 32) & (slots_.size() - 1);
-    }
-    struct Slot {
-        std::string_view name;
-        CBtocken* token = nullptr;
-    };
-    std::vector<Slot> slots_;
-};
-
-} // namespace
-
 Bytes AssembleListing(const BuildContext& context, int processorCode, int& counter) {
     counter = 1;
     RegisterMnemonics(processorCode);
@@ -193,7 +153,8 @@ Bytes AssembleListing(const BuildContext& context, int processorCode, int& count
     g_AsmState.Labels.Reserve(g_AsmLines.size() / 8);
     // The mnemonics by hash: the ordered map compares a line's mnemonic with
     // a dozen others.
-    const MnemonicTable tokens(g_StatementMap);
+    // The mnemonics by hash.
+    const KeywordTable<CBtocken> tokens(g_StatementMap);
     std::string copy;
     for (std::string& element : g_AsmLines) {
         ForEachLine(element, [&](std::string_view text) {
