@@ -84,6 +84,7 @@ void ExpandPostNormalise(std::vector<std::string>& out) {
 }
 
 void ExpandFloatSupportInstructions() {
+    g_TemperLabelCounter = 0;
     g_TemperLocalsDeclared = 0;
     // A nop between two integer operations: the places are found first and
     // the lines moved up behind them in place, from the end.
