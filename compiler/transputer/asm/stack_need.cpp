@@ -53,12 +53,32 @@ constexpr std::array<std::string_view, 3> kTakesThree = {"move", "in", "out"};
 constexpr std::array<std::string_view, 5> kFpEntries = {"fpurz", "fpuabs", "fpudivby2", "fpur32tor64",
                                                         "fpur64tor32"};
 
-const std::vector<Known>& Table() {
-    static const std::vector<Known> table = [] {
-        std::vector<Known> all;
+// The mnemonics in an open-addressed table: a line's effect is asked of
+// every line the optimiser walks.
+constexpr size_t kSlotBits = 7;
+
+size_t SlotOf(const Key& key) {
+    const uint64_t hash = (key.low ^ (key.high * 0x9E3779B97F4A7C15ull) ^ key.size) * 0xFF51AFD7ED558CCDull;
+    return size_t(hash >> (64 - kSlotBits));
+}
+
+struct Slots {
+    std::array<Known, size_t{1} << kSlotBits> known{};
+    std::array<bool, size_t{1} << kSlotBits> used{};
+};
+
+const Slots& Table() {
+    static const Slots table = [] {
+        Slots all;
         auto add = [&](const auto& names, Effect effect) {
-            for (std::string_view name : names)
-                all.push_back({KeyOf(name), effect});
+            for (std::string_view name : names) {
+                const Key key = KeyOf(name);
+                size_t at = SlotOf(key);
+                while (all.used[at])
+                    at = (at + 1) % all.used.size();
+                all.used[at] = true;
+                all.known[at] = {key, effect};
+            }
         };
         add(kPushes, Effect::Pushes);
         add(kTakesOne, Effect::TakesOne);
@@ -66,7 +86,6 @@ const std::vector<Known>& Table() {
         add(kTakesThree, Effect::TakesThree);
         add(kFpEntries, Effect::FpEntry);
         add(std::array<std::string_view, 1>{"call"}, Effect::Call);
-        std::sort(all.begin(), all.end(), [](const Known& a, const Known& b) { return a.key < b.key; });
         return all;
     }();
     return table;
@@ -75,10 +94,10 @@ const std::vector<Known>& Table() {
 Effect EffectOf(std::string_view mnemonic) {
     if (mnemonic.empty() || mnemonic.size() > kKeyBytes) return Effect::None;
     const Key key = KeyOf(mnemonic);
-    const std::vector<Known>& table = Table();
-    const auto at = std::lower_bound(table.begin(), table.end(), key,
-                                     [](const Known& known, const Key& k) { return known.key < k; });
-    return at != table.end() && at->key == key ? at->effect : Effect::None;
+    const Slots& table = Table();
+    for (size_t at = SlotOf(key); table.used[at]; at = (at + 1) % table.used.size())
+        if (table.known[at].key == key) return table.known[at].effect;
+    return Effect::None;
 }
 
 // Registers an element operand takes above its own while its address is

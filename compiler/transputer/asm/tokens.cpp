@@ -88,13 +88,15 @@ int CBtocken::AssembleLine(const std::string& line, Bytes& out, int /*position*/
 }
 
 int CBtocken::ParseOperand(const std::string& line) {
-    const size_t at = line.find(m_Mnemonic);
+    // The line mostly starts with the mnemonic, the first place a search
+    // would try.
+    const size_t at = line.starts_with(m_Mnemonic) ? 0 : line.find(m_Mnemonic);
     if (at == std::string::npos || m_Mnemonic.empty()) RaiseCompileError(1);
     const size_t end = at + m_Mnemonic.size();
     const size_t blank = line.find(' ');
     if (blank == std::string::npos || blank < end) RaiseCompileError(1);
     if (end + 1 >= line.size()) RaiseCompileError(1);
-    m_Operand = line.substr(end + 1);
+    m_Operand.assign(line, end + 1);
     const char c = m_Operand[0];
     m_OperandIsSymbol = c == 'I' || c == 'J' || c == 'K' || c == 'L' ? 1 : 0;
     return 1;

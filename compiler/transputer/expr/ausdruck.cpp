@@ -53,7 +53,11 @@ std::string FloatBitPatternHex(const std::string& text) {
 }
 
 CAusdruck::CAusdruck(std::string text, int* type, int processorCode)
-    : m_Text(TrimTrailingBlanks(TrimLeadingBlanks(std::move(text)))), m_ProcessorCode(processorCode) {
+    : m_Text(std::move(text)), m_ProcessorCode(processorCode) {
+    // A token mostly comes without blanks at its ends: no copies for those.
+    const size_t size = m_Text.size();
+    if (size > 0 && (m_Text[0] == ' ' || m_Text[size - 1] == ' '))
+        m_Text = TrimTrailingBlanks(TrimLeadingBlanks(std::move(m_Text)));
     const char c = m_Text.empty() ? '\0' : m_Text[0];
     if (IsDigit(c)) {
         m_Kind = kConstant;

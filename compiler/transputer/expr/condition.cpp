@@ -114,13 +114,40 @@ std::string CompileFloatOrEqual(const std::string& left, char op, const std::str
            "\nfpstnlsn\n" + load + "fpgt\nstl " + greater + "\n" + load + "fpeq\nldl " + greater + "\nor\n";
 }
 
+// An operand whose trial compilation would leave the INTEGER type as it is
+// and change nothing else: a small decimal constant (no LONG even on the
+// T2) or a plain INTEGER scalar that is no FIFO.
+bool PlainIntegerOperand(const std::string& text) {
+    if (text.empty() || text.size() > 24) return false;
+    if (IsDigit(text[0])) {
+        if (text.size() > 5) return false;
+        int value = 0;
+        for (const char c : text) {
+            if (!IsDigit(c)) return false;
+            value = 10 * value + (c - '0');
+        }
+        return value <= 0x7FFF;
+    }
+    if (text[0] < 'A' || text[0] > 'Z') return false;
+    for (const char c : text)
+        if (!((c >= 'A' && c <= 'Z') || IsDigit(c) || c == '_')) return false;
+    const auto it = g_VariableMap.find(text);
+    if (it == g_VariableMap.end()) return false;
+    const std::string& encoded = it->second;
+    if (encoded.size() < 4 || encoded[0] != 'I' || (encoded[1] != 'L' && encoded[1] != 'G') ||
+        encoded[2] != 'N' || encoded.find_first_of("[] ") != std::string::npos)
+        return false;
+    const auto fifo = g_VariableMap.find(encoded.substr(3));
+    return fifo == g_VariableMap.end() || fifo->second.size() <= 2 || fifo->second[2] != 'B';
+}
+
 std::string CompileComparison(const std::string& left, const std::string& op, const std::string& right,
                               int processorCode) {
     // Trial compilation for the type; the final one gets the same
-    // temporary numbers.
+    // temporary numbers. Plain INTEGER operands need none.
     const int ints = g_TempIntCounter, longs = g_TempLongCounter, doubles = g_TempDouCounter;
     int type = 3;
-    {
+    if (!PlainIntegerOperand(left) || !PlainIntegerOperand(right)) {
         struct Trial {
             Trial() { g_TrialCompile = true; }
             ~Trial() { g_TrialCompile = false; }

@@ -209,9 +209,11 @@ std::string ReduceExpressionTokens(TokenList& tokens, std::string code, int proc
 
 std::string CompileExpression(std::string text, int processorCode, int* type, const std::string* high,
                               const std::string* low) {
-    text = TrimTrailingBlanks(TrimLeadingBlanks(std::move(text)));
+    // Most operands come without blanks: no copies for those.
+    if (!text.empty() && (text.front() == ' ' || text.back() == ' '))
+        text = TrimTrailingBlanks(TrimLeadingBlanks(std::move(text)));
     RefuseAdjacentOperands(text);
-    text = RemoveBlanks(std::move(text));
+    if (text.find(' ') != std::string::npos) text = RemoveBlanks(std::move(text));
     const std::string whole = text;
     std::string code;
     if (Contains(text, "DATA[")) text = CompileDataElementIndex(std::move(text), code, processorCode, 0);

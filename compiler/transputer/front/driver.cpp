@@ -19,6 +19,7 @@
 #include "text_utils.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cstdio>
 
@@ -70,6 +71,11 @@ bool SectionLabel(const std::string& text, ClassifyState& state) {
 }
 
 void Classify(Sections& sections, ClassifyState& state) {
+    // std::toupper of every byte, asked once per build rather than per
+    // character: the locale does not change while the lines are read.
+    std::array<char, 256> upper;
+    for (int c = 0; c < 256; ++c)
+        upper[size_t(c)] = static_cast<char>(std::toupper(c));
     for (size_t k = 0; k < g_SourceLines.size(); ++k) {
         std::string text = TrimLeadingBlanks(ReplaceTabsWithBlanks(std::move(g_SourceLines[k])));
         const int number = k < g_LineNumbers.size() ? g_LineNumbers[k] : 0;
@@ -87,8 +93,8 @@ void Classify(Sections& sections, ClassifyState& state) {
                 continue;
             }
         }
-        std::transform(text.begin(), text.end(), text.begin(),
-                       [](unsigned char c) { return std::toupper(c); });
+        for (char& c : text)
+            c = upper[static_cast<unsigned char>(c)];
         if (const size_t quote = text.find('\''); quote != std::string::npos) text.resize(quote);
         const size_t rem = text.find("REM");
         if (rem != std::string::npos && rem + 3 == text.size()) text += ' ';

@@ -562,14 +562,19 @@ bool SplitAsmLinesForFpu() {
             continue;
         }
         element.push_back('\n');
+        const std::string_view all = element;
         size_t start = 0;
-        for (size_t end = element.find('\n'); end != std::string::npos;
-             start = end + 1, end = element.find('\n', start)) {
-            std::string piece = element.substr(start, end - start);
-            if (StartsWith(piece, " ")) piece.erase(0, piece.find_first_not_of(" \t\r\v\f"));
+        for (size_t end = all.find('\n'); end != std::string_view::npos;
+             start = end + 1, end = all.find('\n', start)) {
+            // Each piece is made once, without the blanks it starts with.
+            std::string_view piece = all.substr(start, end - start);
+            if (piece.starts_with(' ')) {
+                const size_t text = piece.find_first_not_of(" \t\r\v\f");
+                piece = text == std::string_view::npos ? std::string_view() : piece.substr(text);
+            }
             if (piece.empty()) continue;
-            any = any || StartsWith(piece, "fp");
-            out.push_back(std::move(piece));
+            any = any || piece.starts_with("fp");
+            out.emplace_back(piece);
         }
         std::string().swap(element);
     }

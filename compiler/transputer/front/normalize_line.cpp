@@ -92,15 +92,34 @@ bool ReplaceOperator(std::string& line) {
         {"<>", "\xA7"},  {"<=", "$"},     {" [", "["},    {"[ ", "["},    {" ]", "]"},     {">=", "#"},
     };
     // The first rule that matches anywhere, found in one walk over the line
-    // rather than one search per rule: all but a few lines match none.
+    // rather than one search per rule: all but a few lines match none. At
+    // each place the two letters there tell the one rule that may match.
     constexpr size_t kRules = std::size(rules);
     size_t first = kRules;
     for (size_t k = 0; k + 1 < line.size(); ++k) {
-        const char c = line[k];
-        if (c != ' ' && c != ']' && c != '<' && c != '[' && c != '>') continue;
-        const std::string_view at = std::string_view(line).substr(k);
-        for (size_t r = 0; r < first; ++r)
-            if (rules[r].from[0] == c && at.starts_with(rules[r].from)) first = r;
+        const char c = line[k], d = line[k + 1];
+        size_t r = kRules;
+        switch (c) {
+        case ' ':
+            r = d == 'A' ? 0 : d == 'O' ? 2 : d == 'X' ? 4 : d == '[' ? 8 : d == ']' ? 10 : kRules;
+            break;
+        case ']':
+            r = d == 'A' ? 1 : d == 'O' ? 3 : d == 'X' ? 5 : kRules;
+            break;
+        case '<':
+            r = d == '>' ? 6 : d == '=' ? 7 : kRules;
+            break;
+        case '[':
+            r = d == ' ' ? 9 : kRules;
+            break;
+        case '>':
+            r = d == '=' ? 11 : kRules;
+            break;
+        default:
+            continue;
+        }
+        if (r >= first || !std::string_view(line).substr(k).starts_with(rules[r].from)) continue;
+        first = r;
         if (first == 0) break;
     }
     if (first == kRules) return false;

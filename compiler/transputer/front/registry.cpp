@@ -1,5 +1,6 @@
 #include "transputer/front/registry.h"
 
+#include "transputer/asm/keyword_table.h"
 #include "transputer/builtins/builtins.h"
 #include "transputer/front/source_checks.h"
 
@@ -75,6 +76,8 @@ void CompileStatementLines(StringArray& texts, IntArray& lineNumbers, IntArray& 
     doneTexts.reserve(texts.size());
     bool active = true;
     size_t next = 0;
+    // The keywords by hash; no statement registers another.
+    const KeywordTable<Ctocken> generators(g_StatementGenerators);
     for (;;) {
         PendingLine line;
         if (!pending.empty()) {
@@ -121,14 +124,14 @@ void CompileStatementLines(StringArray& texts, IntArray& lineNumbers, IntArray& 
                     keyword = text.substr(0, text.find(' '));
                     keyword = keyword.substr(0, keyword.find('('));
                 }
-                auto generator = g_StatementGenerators.find(keyword);
-                if (generator == g_StatementGenerators.end()) RaiseCompileError(8);
+                Ctocken* const generator = generators.Find(keyword);
+                if (!generator) RaiseCompileError(8);
                 // Warnings of the statement are placed at its line.
                 g_CurrentLineText = text;
                 g_CurrentLineNumber = line.number;
                 if (line.file >= 0 && size_t(line.file) < g_SourceFileNames.size())
                     g_CurrentFileName = g_SourceFileNames[size_t(line.file)];
-                output.push_back(generator->second->Generate(text));
+                output.push_back(generator->Generate(text));
                 // The user's labels: GOTO jumps to them, LABEL defines them.
                 if (keyword == "GOTO" || keyword == "LABEL")
                     NoteSourceLine(output.back(), false, line.number, line.file, text);

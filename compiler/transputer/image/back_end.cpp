@@ -2,6 +2,7 @@
 
 #include "build_progress.h"
 #include "transputer/asm/asm_state.h"
+#include "transputer/asm/keyword_table.h"
 #include "transputer/asm/operand_text.h"
 #include "transputer/front/front_state.h"
 #include "transputer/front/source_checks.h"
@@ -15,9 +16,10 @@
 #include "port.h"
 #include "preprocessor.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <string_view>
-#include <unordered_map>
+#include <vector>
 
 namespace transputer {
 
@@ -151,10 +153,8 @@ Bytes AssembleListing(const BuildContext& context, int processorCode, int& count
     g_AsmState.Labels.Reserve(g_AsmLines.size() / 8);
     // The mnemonics by hash: the ordered map compares a line's mnemonic with
     // a dozen others.
-    std::unordered_map<std::string_view, CBtocken*> tokens;
-    tokens.reserve(g_StatementMap.size());
-    for (const auto& [name, token] : g_StatementMap)
-        tokens.emplace(name, token.get());
+    // The mnemonics by hash.
+    const KeywordTable<CBtocken> tokens(g_StatementMap);
     std::string copy;
     for (std::string& element : g_AsmLines) {
         ForEachLine(element, [&](std::string_view text) {
@@ -179,11 +179,10 @@ Bytes AssembleListing(const BuildContext& context, int processorCode, int& count
                 }
                 return;
             }
-            const auto token = tokens.find(std::string_view(line).substr(0, line.find(' ')));
-            if (token != tokens.end()) {
+            if (CBtocken* const token = tokens.Find(std::string_view(line).substr(0, line.find(' ')))) {
                 bytes.clear();
                 try {
-                    token->second->AssembleLine(line, bytes, static_cast<int>(body.size()));
+                    token->AssembleLine(line, bytes, static_cast<int>(body.size()));
                 } catch (CCompilerexception& error) {
                     PlaceAssemblerError(error, line);
                     throw;

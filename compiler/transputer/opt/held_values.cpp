@@ -3,15 +3,36 @@
 #include "transputer/asm/stack_need.h"
 
 #include <algorithm>
+#include <cstring>
+#include <type_traits>
 
 namespace transputer {
 
 namespace {
 
 bool PopsOnly(std::string_view text) {
-    for (std::string_view prefix : {"st", "cj", "fp", "move", "in", "out", "runp", "tin"})
-        if (text.starts_with(prefix)) return true;
-    return false;
+    if (text.size() < 2) return false;
+    // By the first letter: "st", "cj", "fp", "move", "in", "out", "runp", "tin".
+    switch (text[0]) {
+    case 's':
+        return text[1] == 't';
+    case 'c':
+        return text[1] == 'j';
+    case 'f':
+        return text[1] == 'p';
+    case 'i':
+        return text[1] == 'n';
+    case 'm':
+        return text.starts_with("move");
+    case 'o':
+        return text.starts_with("out");
+    case 'r':
+        return text.starts_with("runp");
+    case 't':
+        return text.starts_with("tin");
+    default:
+        return false;
+    }
 }
 
 } // namespace
@@ -23,8 +44,9 @@ StackStep StepOf(std::string_view text) {
     // No push is one of the T2's LONG operations, which take three words and
     // leave two.
     if (need.net > 0) return {0, need.net};
-    for (std::string_view longOp : {"lsum", "ldiff", "lmul", "ldiv", "lshl", "lshr"})
-        if (text.starts_with(longOp)) return {3, 2};
+    if (text.starts_with('l'))
+        for (std::string_view longOp : {"lsum", "ldiff", "lmul", "ldiv", "lshl", "lshr"})
+            if (text.starts_with(longOp)) return {3, 2};
     const bool touchesTop = !text.empty() && text.front() >= 'a' && text.front() <= 'z';
     return touchesTop ? StackStep{1 - need.net, 1} : StackStep{};
 }
@@ -73,7 +95,12 @@ HeldValues::~HeldValues() {
 HeldValues::Line& HeldValues::At(int node) {
     const size_t block = static_cast<size_t>(node) >> kBlockBits;
     if (block >= m_Blocks.size()) m_Blocks.resize(block + 1);
-    if (!m_Blocks[block]) m_Blocks[block] = std::make_unique<Line[]>(size_t{1} << kBlockBits);
+    if (!m_Blocks[block]) {
+        // Zeroed in one go: a value-initialised array is zeroed line by line.
+        static_assert(std::is_trivial_v<Line>);
+        m_Blocks[block] = std::make_unique_for_overwrite<Line[]>(size_t{1} << kBlockBits);
+        std::memset(static_cast<void*>(m_Blocks[block].get()), 0, sizeof(Line) << kBlockBits);
+    }
     return m_Blocks[block][static_cast<size_t>(node) & ((size_t{1} << kBlockBits) - 1)];
 }
 
@@ -134,7 +161,7 @@ int HeldValues::Before(int node) {
     }
     for (size_t k = m_Path.size(); k-- > 0;) {
         const Stop& stop = m_Path[k];
-        Walk w;
+        Walk w{};
         w.followsNext = true;
         for (int r = 0; r < stop.reads; ++r)
             w.reads[w.count++] = 0;

@@ -46,18 +46,19 @@ public:
 private:
     // The walk from a line in one stack shape: the lines, counted from it,
     // that read one of the values held there, as far as `known` lines.
+    // Without member initialisers: a block of lines is zeroed in one go.
     struct Walk {
-        uint16_t reads[3] = {};
-        uint16_t known = 0; // none when 0; `look`: all that matters
-        uint8_t count = 0;
-        bool followsNext = false; // read from the lines after
+        uint16_t reads[3];
+        uint16_t known; // none when 0; `look`: all that matters
+        uint8_t count;
+        bool followsNext; // read from the lines after
     };
     // The shapes: how many values of the start are left (1 to 3) and how
     // many new ones lie above them.
     static constexpr int kShapes = 6;
     struct Line {
-        int8_t reads = 0, leaves = 0;
-        bool stepKnown = false, ends = false;
+        int8_t reads, leaves;
+        bool stepKnown, ends;
         Walk walks[kShapes];
     };
     // The lines in blocks made when a walk first comes by: most listings

@@ -3,6 +3,7 @@
 #include "transputer/opt/optimizer.h"
 
 #include <algorithm>
+#include <cstring>
 #include <utility>
 
 namespace transputer {
@@ -24,6 +25,7 @@ LineList::LineList(std::vector<std::string> lines) : lines_(std::move(lines)) {
 
 void LineList::BuildIndex() const {
     indexed_ = true;
+    cache_.assign(size_t{1} << kCacheBits, Cached{});
     // About one name a line.
     postings_.reserve(links_.size() + links_.size() / 4);
     for (size_t k = 0; k < links_.size(); ++k)
@@ -68,6 +70,25 @@ int LineList::ScanStart() const {
     return n;
 }
 
+uint32_t LineList::InternName(std::string_view name) const {
+    const size_t size = name.size();
+    if (size > 16) return names_.Intern(name);
+    uint64_t first = 0, last = 0;
+    if (size >= 8) {
+        std::memcpy(&first, name.data(), 8);
+        std::memcpy(&last, name.data() + size - 8, 8);
+    } else {
+        for (size_t k = 0; k < size; ++k)
+            first |= uint64_t(uint8_t(name[k])) << (8 * k);
+    }
+    const uint64_t hash = (first ^ (last * 0x9E3779B97F4A7C15ull) ^ size) * 0xFF51AFD7ED558CCDull;
+    Cached& slot = cache_[size_t(hash >> (64 - kCacheBits))];
+    if (slot.index != NameTable::kNone && slot.first == first && slot.last == last && slot.size == size)
+        return slot.index;
+    slot = {first, last, static_cast<uint32_t>(size), names_.Intern(name)};
+    return slot.index;
+}
+
 void LineList::IndexNode(int node) const {
     std::string_view names[4];
     const int count = ReferencedNameViews(Text(node), names);
@@ -75,7 +96,7 @@ void LineList::IndexNode(int node) const {
         // Short operands ("ldc 5") leave an empty name: no pool holds those,
         // a question about it reads the lines instead.
         if (names[k].empty()) continue;
-        const uint32_t index = names_.Intern(names[k]);
+        const uint32_t index = InternName(names[k]);
         if (index == referencing_.size()) referencing_.emplace_back();
         Chain& chain = referencing_[index];
         const int added = static_cast<int>(postings_.size());

@@ -106,6 +106,16 @@ private:
         uint32_t index = 0, version = 0;
     };
     mutable std::vector<NameOf> nameOf_; // by declaration node
+    // The names met lately by their text, in front of the table: a listing
+    // names the same few locals and labels line after line. A name of at
+    // most 16 bytes is its first and last eight and its length.
+    struct Cached {
+        uint64_t first = 0, last = 0;
+        uint32_t size = 0, index = NameTable::kNone;
+    };
+    static constexpr int kCacheBits = 10;
+    mutable std::vector<Cached> cache_;
+    uint32_t InternName(std::string_view name) const;
 };
 
 // The lines a pass keeps, closed up over those it has read: no pass keeps

@@ -35,12 +35,20 @@ bool IndexName(std::string_view r, std::string_view& name) {
     return true;
 }
 
+// The first `c` in `text`, npos when none: a listing's lines are too short
+// for a library search to pay for its call.
+size_t FindIn(std::string_view text, char c) {
+    for (size_t k = 0; k < text.size(); ++k)
+        if (text[k] == c) return k;
+    return std::string_view::npos;
+}
+
 // R: the operand without its three type letters; empty when the line has no
 // operand as the test reads it.
 bool OperandTail(std::string_view text, std::string_view& r) {
     while (!text.empty() && text.back() == ' ')
         text.remove_suffix(1);
-    const size_t blank = text.find(' ');
+    const size_t blank = FindIn(text, ' ');
     if (blank == std::string_view::npos || blank < 2) return false;
     std::string_view operand = text.substr(blank + 1);
     r = operand.size() > 3 ? operand.substr(3) : std::string_view();
@@ -52,7 +60,7 @@ bool OperandTail(std::string_view text, std::string_view& r) {
 int ReferencedNameViews(std::string_view line, std::string_view (&names)[4]) {
     std::string_view r;
     if (!OperandTail(line, r)) return 0;
-    size_t open = r.find('[');
+    size_t open = FindIn(r, '[');
     if (open == std::string_view::npos) {
         names[0] = r;
         return 1;
