@@ -580,6 +580,12 @@ char* WriteDecimal(char* out, int64_t value) {
         v = 0 - v;
     }
     const int n = CountDigits(v);
+    // Counters and integer channels: up to eight digits in one word, stored
+    // whole into the room of twenty.
+    if (v < kPow10U[8]) {
+        number_text::Store8(out, number_text::EightDigits(uint32_t(v)) >> (8 * (8 - n)));
+        return out + n;
+    }
     WriteDigitsBackward(out + n, v, n);
     return out + n;
 }
