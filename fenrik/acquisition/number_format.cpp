@@ -291,13 +291,14 @@ constexpr FlagBytes kFlagBytes;
 // d of them after the separator, with or without a sign: from the value's
 // sixteen digits whose first two hold the column's separator and '-'
 // instead of leading zeros such a text never shows; 0x80 for the decimal
-// separator. The last row stands for the texts written otherwise.
+// separator. The last row stands for the texts written otherwise. Each
+// row's length follows its places, in reach of the same address.
 constexpr unsigned kShortDigits = 14, kCounts = kShortDigits + 1, kSignedRows = 9 * kCounts;
-constexpr unsigned kOtherRow = 2 * kSignedRows;
+constexpr unsigned kOtherRow = 2 * kSignedRows, kRowBytes = 32;
 struct TextPlaces {
-    alignas(16) uint8_t index[kOtherRow + 1][16]; // [sign][d][count]
-    uint8_t length[kOtherRow + 1];                // 0: does not fit
-    constexpr TextPlaces() : index(), length() {
+    // [sign][d][count]: 16 places, then the length (0: does not fit).
+    alignas(32) uint8_t index[kOtherRow + 1][kRowBytes];
+    constexpr TextPlaces() : index() {
         for (unsigned sign = 0; sign < 2; ++sign)
             for (unsigned d = 0; d <= 8; ++d)
                 for (unsigned count = std::max(d, 1u);
@@ -311,7 +312,7 @@ struct TextPlaces {
                     if (d > 0) at[i++] = 0x80;
                     for (unsigned k = 0; k < d; ++k)
                         at[i++] = uint8_t(16 - d + k);
-                    length[row] = uint8_t(i);
+                    at[16] = uint8_t(i);
                 }
     }
 };
@@ -327,7 +328,8 @@ constexpr TextPlaces kTextPlaces;
 [[gnu::target("avx2")]] size_t Avx2TextsOfGroup(char*& out, const GroupDigits& g, const uint8_t* decimals,
                                                 size_t from, size_t n, char column, char separator) {
     if (from >= n || !(g.flags[from] & kFromDigits)) return from;
-    alignas(32) uint16_t rows[kGroupValues];
+    static_assert(kOtherRow * kRowBytes < 65536 && kRowBytes == 1 << 5, "row offsets in 16-bit lanes");
+    alignas(32) uint16_t rows[kGroupValues]; // byte offsets of the rows in kTextPlaces
     for (size_t k = from & ~size_t(15); k < n; k += 16) {
         const __m256i counts = Wide(g.counts + k), flags = Wide(g.flags + k);
         const __m256i sign = _mm256_and_si256(_mm256_srli_epi16(flags, 1), _mm256_set1_epi16(1));
@@ -338,23 +340,27 @@ constexpr TextPlaces kTextPlaces;
             _mm256_or_si256(_mm256_cmpgt_epi16(counts, _mm256_set1_epi16(kShortDigits)),
                             _mm256_cmpeq_epi16(_mm256_and_si256(flags, _mm256_set1_epi16(kFromDigits)),
                                                _mm256_setzero_si256()));
-        _mm256_store_si256(reinterpret_cast<__m256i*>(rows + k),
-                           _mm256_blendv_epi8(row, _mm256_set1_epi16(kOtherRow), other));
+        _mm256_store_si256(
+            reinterpret_cast<__m256i*>(rows + k),
+            _mm256_slli_epi16(_mm256_blendv_epi8(row, _mm256_set1_epi16(kOtherRow), other), 5));
     }
     const __m128i specials = _mm_setr_epi8(column, '-', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0);
     const __m128i firstTwo = _mm_setr_epi8(-1, -1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0);
     const __m128i separators = _mm_set1_epi8(separator);
     char* p = out;
     size_t j = from;
+    const uint8_t* places0 = &kTextPlaces.index[0][0];
+#pragma GCC unroll 2
     for (; j < n; ++j) {
-        const unsigned row = rows[j], length = kTextPlaces.length[row];
+        const uint8_t* row = places0 + rows[j];
+        const unsigned length = row[16];
         if (length == 0) {
             if (!(g.flags[j] & kFromDigits)) break;
             *p++ = column;
             p = WriteDigits(p, g.digits[j], g.counts[j], decimals[j], g.flags[j] & kNegative, separator);
             continue;
         }
-        const __m128i places = _mm_load_si128(reinterpret_cast<const __m128i*>(kTextPlaces.index[row]));
+        const __m128i places = _mm_load_si128(reinterpret_cast<const __m128i*>(row));
         const __m128i digits = _mm_blendv_epi8(_mm_load_si128(reinterpret_cast<const __m128i*>(g.digits[j])),
                                                specials, firstTwo);
         const __m128i text = _mm_blendv_epi8(_mm_shuffle_epi8(digits, places), separators, places);
@@ -580,6 +586,12 @@ char* WriteDecimal(char* out, int64_t value) {
         v = 0 - v;
     }
     const int n = CountDigits(v);
+    // Counters and integer channels: up to eight digits in one word, stored
+    // whole into the room of twenty.
+    if (v < kPow10U[8]) {
+        number_text::Store8(out, number_text::EightDigits(uint32_t(v)) >> (8 * (8 - n)));
+        return out + n;
+    }
     WriteDigitsBackward(out + n, v, n);
     return out + n;
 }
