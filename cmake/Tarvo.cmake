@@ -70,6 +70,10 @@ set(TARVO_SANITIZER_TEST_SECONDS
   libraries_double_tests * 17
   orvel_examples_tests * 16)
 
+# Tests that wait for threads with time limits, which a thread checker makes
+# many times slower: ctest runs them one at a time, the others beside them.
+set(TARVO_ONE_AT_A_TIME_TESTS "" CACHE STRING "Test programs that ctest runs only one at a time")
+
 set(TARVO_SANITIZER_ROUND_SHARE 4 CACHE STRING "One in how many rounds the long random tests run under the sanitizers")
 
 # tarvo_add_tests(<name> SOURCES <files...> LIBS <libs...>)
@@ -117,6 +121,9 @@ function(tarvo_add_tests name)
     add_test(NAME ${name} COMMAND ${name})
   endif()
   set_tests_properties(${name} PROPERTIES TIMEOUT 600 ENVIRONMENT "${environment}" ${rest_cost})
+  if(name IN_LIST TARVO_ONE_AT_A_TIME_TESTS)
+    set_tests_properties(${name} PROPERTIES RESOURCE_LOCK tarvo_timed_threads)
+  endif()
 endfunction()
 
 # Every test that opens windows takes the platform, fonts, locale and style
