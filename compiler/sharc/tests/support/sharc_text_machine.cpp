@@ -2,12 +2,39 @@
 #include "sharc_text_machine.h"
 
 #include <regex>
+#include <unordered_map>
 
 bool SharcTextMachine::DecodeLine(const std::string& raw) {
     std::string t;
     for (char c : raw)
         if (c != ' ' && c != '\t' && c != '\r')
             t += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    // The random tests load thousands of programs made of the same few hundred
+    // lines, and the patterns cost most of a test's time (a sanitizer's most
+    // of all): a line's meaning depends on its text alone, so each thread keeps
+    // it.
+    struct Meaning {
+        bool known = false;
+        std::string label; // a label line
+        std::vector<Op> ops;
+    };
+    static thread_local std::unordered_map<std::string, Meaning> meanings;
+    if (meanings.size() > 100000) meanings.clear();
+    auto [kept, fresh] = meanings.try_emplace(t);
+    if (fresh) {
+        SharcTextMachine decoder;
+        kept->second.known = decoder.DecodeText(t);
+        if (!decoder.m_Labels.empty()) kept->second.label = decoder.m_Labels.begin()->first;
+        kept->second.ops = std::move(decoder.m_Ops);
+    }
+    const Meaning& meaning = kept->second;
+    if (!meaning.known) return false;
+    if (!meaning.label.empty()) m_Labels[meaning.label] = static_cast<long>(m_Ops.size());
+    m_Ops.insert(m_Ops.end(), meaning.ops.begin(), meaning.ops.end());
+    return true;
+}
+
+bool SharcTextMachine::DecodeText(std::string t) {
     if (!t.empty() && t.back() != ';' && t[0] != '@') return false;
     static const std::regex kLabel(R"(^([A-Z_][A-Z0-9_]*):;$)");
     // Definitions make no instruction; these instructions change nothing

@@ -470,6 +470,7 @@ private:
     // Out of line, with their patterns, in sharc_text_machine.cpp: <regex> is
     // slow to compile, and several test programs take this header.
     bool DecodeLine(const std::string& raw);
+    bool DecodeText(std::string t); // a line without blanks, in upper case
     bool Decode(const std::string& t, Op& op);
 
     std::vector<Op> m_Ops;
