@@ -11,6 +11,7 @@
 #include "text_utils.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <filesystem>
 #include <initializer_list>
@@ -124,11 +125,21 @@ struct Reader {
     const LineReaderRules& rules;
     int precalc = 0;
     bool inAsm = false;
+    // The line as read, for messages: g_CurrentLineText is set from it only
+    // where something may report, not for every line.
+    std::string_view rawLine{};
 
     // Whether the text holds "#", "SUB " or "FUNCTION ": one pass per line.
+    // The three characters looked for are found through a table.
     static bool AsksFullPreprocessing(std::string_view text) {
+        static constexpr std::array<bool, 256> kStarts = [] {
+            std::array<bool, 256> table{};
+            table['#'] = table['S'] = table['F'] = true;
+            return table;
+        }();
         for (size_t i = 0; i < text.size(); ++i) {
             const char c = text[i];
+            if (!kStarts[static_cast<unsigned char>(c)]) continue;
             if (c == '#') return true;
             if (c == 'S' && text.substr(i, 4) == "SUB ") return true;
             if (c == 'F' && text.substr(i, 9) == "FUNCTION ") return true;
@@ -204,7 +215,10 @@ struct Reader {
             tracePoint = traceFlag != 0;
         }
         CutComment(line);
-        if (line.find('"') != std::string::npos) line = ExtractStringLiterals(context, line);
+        if (line.find('"') != std::string::npos) {
+            g_CurrentLineText.assign(rawLine); // the literals' messages quote it
+            line = ExtractStringLiterals(context, line);
+        }
         std::replace(line.begin(), line.end(), '\t', ' ');
         if (!line.empty() && line[0] == ' ') {
             size_t blanks = 1;
@@ -319,15 +333,16 @@ void ReadSourceFile(const BuildContext& context, const std::string& path, int tr
         bool hasNewline = nl < bytes.size();
         size_t end = nl;
         line.assign(bytes, pos, end - pos);
+        reader.rawLine = std::string_view(bytes).substr(pos, end - pos);
         pos = hasNewline ? nl + 1 : bytes.size();
         if (hasNewline && bytes[nl] == '\r' && pos < bytes.size() && bytes[pos] == '\n') ++pos;
         ++number;
-        g_CurrentLineText = line;
         g_CurrentLineNumber = number;
         if (number == 1) g_CurrentFileName = path; // nothing else sets it while the file is read
         if (line.size() + (hasNewline ? 1 : 0) > kMaxLineLength) {
             line.resize(250);
-            g_CurrentLineText = line;
+            reader.rawLine = reader.rawLine.substr(0, 250);
+            g_CurrentLineText.assign(reader.rawLine);
             RaiseCompileError(51);
         }
     };
@@ -351,7 +366,9 @@ void ReadSourceFile(const BuildContext& context, const std::string& path, int tr
             }
             reader.Line(std::move(line), number);
         }
+        if (number > 0) g_CurrentLineText.assign(reader.rawLine);
     } catch (CCompilerexception& e) {
+        g_CurrentLineText.assign(reader.rawLine);
         FillPosition(e, g_CurrentLineText, number, fileIndex);
         if (e.m_FileName.empty()) e.m_FileName = path;
         throw;
