@@ -12,13 +12,36 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <initializer_list>
 #include <unordered_map>
 #include <utility>
 
 namespace {
+
+// a-z to A-Z, the rest as it is. Eight characters at a time: a byte under
+// 0x80 plus 0x80 - 'a' reaches the top bit from 'a' on, plus 0x80 - '{' from
+// past 'z'; no sum carries into the next byte.
+void UpperCaseAsciiInPlace(std::string& text) {
+    constexpr uint64_t kOnes = 0x0101010101010101u, kHigh = kOnes * 0x80;
+    char* p = text.data();
+    char* const stop = p + text.size();
+    for (; stop - p >= 8; p += 8) {
+        uint64_t word;
+        std::memcpy(&word, p, 8);
+        const uint64_t low = word & ~kHigh;
+        const uint64_t fromA = low + kOnes * (0x80 - 'a'), pastZ = low + kOnes * (0x80 - 'z' - 1);
+        const uint64_t lower = fromA & ~pastZ & ~word & kHigh;
+        if (lower == 0) continue;
+        word -= lower >> 2; // 0x20 in each such byte
+        std::memcpy(p, &word, 8);
+    }
+    for (; p < stop; ++p)
+        if (*p >= 'a' && *p <= 'z') *p = static_cast<char>(*p - 'a' + 'A');
+}
 
 std::string TrimBoth(std::string text) {
     size_t start = text.find_first_not_of(' ');
@@ -197,8 +220,7 @@ struct Reader {
                 return;
             }
         }
-        for (char& c : text)
-            c = UpperAscii(c);
+        UpperCaseAsciiInPlace(text);
     }
     static char UpperAscii(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
@@ -321,15 +343,21 @@ void ReadSourceFile(const BuildContext& context, const std::string& path, int tr
     size_t pos = 0;
     int number = 0;
     std::string line;
+    // The next line feed is kept: a file whose lines end in a lone CR looks
+    // for it once, not once per line.
+    const char* const data = bytes.data();
+    const auto feedFrom = [&](size_t from) {
+        const void* at = std::memchr(data + from, '\n', bytes.size() - from);
+        return at ? static_cast<size_t>(static_cast<const char*>(at) - data) : bytes.size();
+    };
+    size_t feed = feedFrom(0);
     // Takes the next physical line and counts it. CR LF, LF and a lone CR
     // (classic Mac files) all end a line; a line of more than 255 characters
     // with its line end is error 51.
     auto next = [&] {
-        // By hand: find_first_of asks memchr once per character.
-        const char* const data = bytes.data();
-        size_t nl = pos;
-        while (nl < bytes.size() && data[nl] != '\n' && data[nl] != '\r')
-            ++nl;
+        if (feed < pos) feed = feedFrom(pos);
+        const void* cr = std::memchr(data + pos, '\r', feed - pos);
+        const size_t nl = cr ? static_cast<size_t>(static_cast<const char*>(cr) - data) : feed;
         bool hasNewline = nl < bytes.size();
         size_t end = nl;
         line.assign(bytes, pos, end - pos);
@@ -406,7 +434,8 @@ size_t LoadProgramLines(const BuildContext& context, const std::string& path, si
 // Includes
 
 std::string UpperCaseKeepingImportName(std::string_view line) {
-    std::string upper = port::ToUpperAscii(line);
+    std::string upper(line);
+    UpperCaseAsciiInPlace(upper);
     size_t start = 0;
     if (!upper.empty() && upper[0] == '{') start = upper.find_first_not_of(' ', 1);
     if (start == std::string::npos || upper.compare(start, 7, "IMPORT ") != 0) return upper;
