@@ -57,7 +57,7 @@ struct Lines {
     IntArray files;
 
     size_t size() const { return texts.size(); }
-    void push(std::string text, int number, int file) {
+    void push(std::string&& text, int number, int file) {
         texts.push_back(std::move(text));
         numbers.push_back(number);
         files.push_back(file);
@@ -170,7 +170,7 @@ struct Reader {
         return false;
     }
 
-    void Store(std::string text, int number, bool program) {
+    void Store(std::string&& text, int number, bool program) {
         if (program && !g_NeedsFullPreprocessing && AsksFullPreprocessing(text)) g_NeedsFullPreprocessing = 1;
         out.push(std::move(text), number, fileIndex);
     }
@@ -224,7 +224,7 @@ struct Reader {
     }
     static char UpperAscii(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
-    void Line(std::string line, int number) {
+    void Line(std::string&& line, int number) {
         if (precalc == 2) {
             precalc = 0;
             out.push("OPT_CALC_OFF", 0, fileIndex);
@@ -261,7 +261,7 @@ struct Reader {
         if (tracePoint) out.push("TRACE_MODE_POINT", 0, fileIndex);
     }
 
-    void Statement(std::string line, int number) {
+    void Statement(std::string&& line, int number) {
         if (inAsm) {
             if (Contains(line, "}END_ASM")) {
                 inAsm = false;
