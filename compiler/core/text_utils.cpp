@@ -4,6 +4,7 @@
 #include "port.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -31,7 +32,17 @@ std::string TrimTrailingBlanks(std::string text) {
 }
 
 std::string TrimBlanks(std::string text) {
-    return TrimTrailingBlanks(TrimLeadingBlanks(std::move(text)));
+    // TrimLeadingBlanks, then TrimTrailingBlanks on what is left, in one go.
+    size_t begin = 0, end = text.size();
+    if (begin < end && text[0] == ' ')
+        while (begin < end && IsWhiteSpace(text[begin]))
+            ++begin;
+    if (end > begin && text[end - 1] == ' ')
+        while (end > begin && text[end - 1] == ' ')
+            --end;
+    text.erase(end);
+    text.erase(0, begin);
+    return text;
 }
 
 std::string TrimWhiteSpace(std::string_view text) {
@@ -125,13 +136,27 @@ void ResetBuildCounters() {
 }
 
 std::string NewInternalJumpLabel() {
-    return "MASPRUNGINTERN" + std::to_string(g_InternalLabelCounter++);
+    // Put together in place: a number's own string and then a second one
+    // with the prefix in front cost two allocations.
+    static constexpr std::string_view kPrefix = "MASPRUNGINTERN";
+    char text[kPrefix.size() + 16];
+    std::memcpy(text, kPrefix.data(), kPrefix.size());
+    char* const end = std::to_chars(text + kPrefix.size(), text + sizeof text, g_InternalLabelCounter++).ptr;
+    return std::string(text, end);
 }
 
 std::string MakeTempName(int& counter, const char* prefix, const char* source, std::string& key) {
     ++counter;
-    key = source + std::to_string(counter);
-    return prefix + key;
+    char digits[16];
+    char* const end = std::to_chars(digits, digits + sizeof digits, counter).ptr;
+    key.assign(source);
+    key.append(digits, end);
+    const size_t prefixSize = std::strlen(prefix);
+    std::string name;
+    name.reserve(prefixSize + key.size());
+    name.append(prefix, prefixSize);
+    name += key;
+    return name;
 }
 
 bool DataReferenceKey(const std::string& name, std::string& key) {
