@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 
 namespace {
@@ -41,8 +42,12 @@ bool EndsWord(char c) {
 
 class Normaliser {
 public:
+    // Written through a pointer into a kept buffer: the output is at most three
+    // characters for each one read (an operator with a blank on each side).
     explicit Normaliser(std::string_view code) : m_In(code) {
-        m_Out.reserve(code.size() + code.size() / 2 + 8);
+        thread_local std::string buffer;
+        if (buffer.size() < 3 * code.size() + 8) buffer.resize(3 * code.size() + 8);
+        m_Begin = m_End = buffer.data();
     }
 
     std::string Run() {
@@ -54,19 +59,19 @@ public:
                 ++i;
             } else if (c == '[') {
                 TrimOut();
-                m_Out += '[';
+                Put('[');
                 m_Blank = false;
                 ++i;
                 while (i < m_In.size() && IsBlank(m_In[i]))
                     ++i;
             } else if (c == ']') {
                 TrimOut();
-                m_Out += ']';
+                Put(']');
                 m_Blank = false;
                 ++i;
             } else if (c == ',') {
                 TrimOut();
-                m_Out += ',';
+                Put(',');
                 ++i;
             } else if (IsOperator(c)) {
                 char op = c;
@@ -76,25 +81,32 @@ public:
                 if (c == '>' && next == '=') op = '#';
                 i += op == c ? 1 : 2;
                 Separate();
-                m_Out += op;
+                Put(op);
                 m_Blank = true;
             } else {
                 i = Word(i);
             }
         }
         TrimOut();
-        return std::move(m_Out);
+        return std::string(m_Begin, m_End);
     }
 
 private:
+    bool Empty() const { return m_End == m_Begin; }
+    char Back() const { return m_End[-1]; }
+    void Put(char c) { *m_End++ = c; }
+    void Put(std::string_view text) {
+        std::memcpy(m_End, text.data(), text.size());
+        m_End += text.size();
+    }
     void TrimOut() {
-        while (!m_Out.empty() && m_Out.back() == ' ')
-            m_Out.pop_back();
+        while (!Empty() && Back() == ' ')
+            --m_End;
     }
     // One blank before the next token, unless it opens the line or follows "[".
     void Separate() {
         TrimOut();
-        if (!m_Out.empty() && m_Out.back() != '[') m_Out += ' ';
+        if (!Empty() && Back() != '[') Put(' ');
         m_Blank = false;
     }
 
@@ -111,26 +123,26 @@ private:
         }
         const std::string_view word = m_In.substr(start, end - start);
 
-        char before = m_Out.empty() ? ' ' : m_Out.back();
+        char before = Empty() ? ' ' : Back();
         bool afterSeparator = m_Blank || before == ' ' || before == ']' || IsOperator(before);
         char after = end < m_In.size() ? m_In[end] : '\0';
         bool operatorWord = word == "AND" || word == "OR" || word == "XOR";
-        if (operatorWord && !m_Out.empty() && afterSeparator && (IsBlank(after) || IsOperator(after))) {
+        if (operatorWord && !Empty() && afterSeparator && (IsBlank(after) || IsOperator(after))) {
             Separate();
-            m_Out += word == "AND" ? '&' : word == "OR" ? '|' : '%';
+            Put(word == "AND" ? '&' : word == "OR" ? '|' : '%');
             m_Blank = true;
             return end;
         }
 
-        if (m_Blank || (!m_Out.empty() && IsOperator(m_Out.back()))) Separate();
+        if (m_Blank || (!Empty() && IsOperator(Back()))) Separate();
         m_Blank = false;
         if (StartsWith(word, "DATA_") && word.size() > 5 && AllDigits(word.substr(5))) {
-            m_Out += "DATA[";
-            m_Out.append(word.substr(5));
-            m_Out += ']';
+            Put("DATA[");
+            Put(word.substr(5));
+            Put(']');
         } else {
-            if (word[0] == '.' && word.size() > 1 && IsDigit(word[1])) m_Out += '0';
-            m_Out += word;
+            if (word[0] == '.' && word.size() > 1 && IsDigit(word[1])) Put('0');
+            Put(word);
         }
         return end;
     }
@@ -142,7 +154,8 @@ private:
     }
 
     const std::string_view m_In;
-    std::string m_Out;
+    char* m_Begin;
+    char* m_End;
     bool m_Blank = false;
 };
 

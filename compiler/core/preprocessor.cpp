@@ -11,13 +11,37 @@
 #include "text_utils.h"
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <initializer_list>
 #include <unordered_map>
 #include <utility>
 
 namespace {
+
+// a-z to A-Z, the rest as it is. Eight characters at a time: a byte under
+// 0x80 plus 0x80 - 'a' reaches the top bit from 'a' on, plus 0x80 - '{' from
+// past 'z'; no sum carries into the next byte.
+void UpperCaseAsciiInPlace(std::string& text) {
+    constexpr uint64_t kOnes = 0x0101010101010101u, kHigh = kOnes * 0x80;
+    char* p = text.data();
+    char* const stop = p + text.size();
+    for (; stop - p >= 8; p += 8) {
+        uint64_t word;
+        std::memcpy(&word, p, 8);
+        const uint64_t low = word & ~kHigh;
+        const uint64_t fromA = low + kOnes * (0x80 - 'a'), pastZ = low + kOnes * (0x80 - 'z' - 1);
+        const uint64_t lower = fromA & ~pastZ & ~word & kHigh;
+        if (lower == 0) continue;
+        word -= lower >> 2; // 0x20 in each such byte
+        std::memcpy(p, &word, 8);
+    }
+    for (; p < stop; ++p)
+        if (*p >= 'a' && *p <= 'z') *p = static_cast<char>(*p - 'a' + 'A');
+}
 
 std::string TrimBoth(std::string text) {
     size_t start = text.find_first_not_of(' ');
@@ -33,7 +57,7 @@ struct Lines {
     IntArray files;
 
     size_t size() const { return texts.size(); }
-    void push(std::string text, int number, int file) {
+    void push(std::string&& text, int number, int file) {
         texts.push_back(std::move(text));
         numbers.push_back(number);
         files.push_back(file);
@@ -124,11 +148,21 @@ struct Reader {
     const LineReaderRules& rules;
     int precalc = 0;
     bool inAsm = false;
+    // The line as read, for messages: g_CurrentLineText is set from it only
+    // where something may report, not for every line.
+    std::string_view rawLine{};
 
     // Whether the text holds "#", "SUB " or "FUNCTION ": one pass per line.
+    // The three characters looked for are found through a table.
     static bool AsksFullPreprocessing(std::string_view text) {
+        static constexpr std::array<bool, 256> kStarts = [] {
+            std::array<bool, 256> table{};
+            table['#'] = table['S'] = table['F'] = true;
+            return table;
+        }();
         for (size_t i = 0; i < text.size(); ++i) {
             const char c = text[i];
+            if (!kStarts[static_cast<unsigned char>(c)]) continue;
             if (c == '#') return true;
             if (c == 'S' && text.substr(i, 4) == "SUB ") return true;
             if (c == 'F' && text.substr(i, 9) == "FUNCTION ") return true;
@@ -136,7 +170,7 @@ struct Reader {
         return false;
     }
 
-    void Store(std::string text, int number, bool program) {
+    void Store(std::string&& text, int number, bool program) {
         if (program && !g_NeedsFullPreprocessing && AsksFullPreprocessing(text)) g_NeedsFullPreprocessing = 1;
         out.push(std::move(text), number, fileIndex);
     }
@@ -186,12 +220,11 @@ struct Reader {
                 return;
             }
         }
-        for (char& c : text)
-            c = UpperAscii(c);
+        UpperCaseAsciiInPlace(text);
     }
     static char UpperAscii(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
-    void Line(std::string line, int number) {
+    void Line(std::string&& line, int number) {
         if (precalc == 2) {
             precalc = 0;
             out.push("OPT_CALC_OFF", 0, fileIndex);
@@ -204,7 +237,10 @@ struct Reader {
             tracePoint = traceFlag != 0;
         }
         CutComment(line);
-        if (line.find('"') != std::string::npos) line = ExtractStringLiterals(context, line);
+        if (line.find('"') != std::string::npos) {
+            g_CurrentLineText.assign(rawLine); // the literals' messages quote it
+            line = ExtractStringLiterals(context, line);
+        }
         std::replace(line.begin(), line.end(), '\t', ' ');
         if (!line.empty() && line[0] == ' ') {
             size_t blanks = 1;
@@ -225,7 +261,7 @@ struct Reader {
         if (tracePoint) out.push("TRACE_MODE_POINT", 0, fileIndex);
     }
 
-    void Statement(std::string line, int number) {
+    void Statement(std::string&& line, int number) {
         if (inAsm) {
             if (Contains(line, "}END_ASM")) {
                 inAsm = false;
@@ -307,27 +343,34 @@ void ReadSourceFile(const BuildContext& context, const std::string& path, int tr
     size_t pos = 0;
     int number = 0;
     std::string line;
+    // The next line feed is kept: a file whose lines end in a lone CR looks
+    // for it once, not once per line.
+    const char* const data = bytes.data();
+    const auto feedFrom = [&](size_t from) {
+        const void* at = std::memchr(data + from, '\n', bytes.size() - from);
+        return at ? static_cast<size_t>(static_cast<const char*>(at) - data) : bytes.size();
+    };
+    size_t feed = feedFrom(0);
     // Takes the next physical line and counts it. CR LF, LF and a lone CR
     // (classic Mac files) all end a line; a line of more than 255 characters
     // with its line end is error 51.
     auto next = [&] {
-        // By hand: find_first_of asks memchr once per character.
-        const char* const data = bytes.data();
-        size_t nl = pos;
-        while (nl < bytes.size() && data[nl] != '\n' && data[nl] != '\r')
-            ++nl;
+        if (feed < pos) feed = feedFrom(pos);
+        const void* cr = std::memchr(data + pos, '\r', feed - pos);
+        const size_t nl = cr ? static_cast<size_t>(static_cast<const char*>(cr) - data) : feed;
         bool hasNewline = nl < bytes.size();
         size_t end = nl;
         line.assign(bytes, pos, end - pos);
+        reader.rawLine = std::string_view(bytes).substr(pos, end - pos);
         pos = hasNewline ? nl + 1 : bytes.size();
         if (hasNewline && bytes[nl] == '\r' && pos < bytes.size() && bytes[pos] == '\n') ++pos;
         ++number;
-        g_CurrentLineText = line;
         g_CurrentLineNumber = number;
         if (number == 1) g_CurrentFileName = path; // nothing else sets it while the file is read
         if (line.size() + (hasNewline ? 1 : 0) > kMaxLineLength) {
             line.resize(250);
-            g_CurrentLineText = line;
+            reader.rawLine = reader.rawLine.substr(0, 250);
+            g_CurrentLineText.assign(reader.rawLine);
             RaiseCompileError(51);
         }
     };
@@ -351,7 +394,9 @@ void ReadSourceFile(const BuildContext& context, const std::string& path, int tr
             }
             reader.Line(std::move(line), number);
         }
+        if (number > 0) g_CurrentLineText.assign(reader.rawLine);
     } catch (CCompilerexception& e) {
+        g_CurrentLineText.assign(reader.rawLine);
         FillPosition(e, g_CurrentLineText, number, fileIndex);
         if (e.m_FileName.empty()) e.m_FileName = path;
         throw;
@@ -389,7 +434,8 @@ size_t LoadProgramLines(const BuildContext& context, const std::string& path, si
 // Includes
 
 std::string UpperCaseKeepingImportName(std::string_view line) {
-    std::string upper = port::ToUpperAscii(line);
+    std::string upper(line);
+    UpperCaseAsciiInPlace(upper);
     size_t start = 0;
     if (!upper.empty() && upper[0] == '{') start = upper.find_first_not_of(' ', 1);
     if (start == std::string::npos || upper.compare(start, 7, "IMPORT ") != 0) return upper;

@@ -4,6 +4,7 @@
 #include "port.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -31,7 +32,17 @@ std::string TrimTrailingBlanks(std::string text) {
 }
 
 std::string TrimBlanks(std::string text) {
-    return TrimTrailingBlanks(TrimLeadingBlanks(std::move(text)));
+    // TrimLeadingBlanks, then TrimTrailingBlanks on what is left, in one go.
+    size_t begin = 0, end = text.size();
+    if (begin < end && text[0] == ' ')
+        while (begin < end && IsWhiteSpace(text[begin]))
+            ++begin;
+    if (end > begin && text[end - 1] == ' ')
+        while (end > begin && text[end - 1] == ' ')
+            --end;
+    text.erase(end);
+    text.erase(0, begin);
+    return text;
 }
 
 std::string TrimWhiteSpace(std::string_view text) {
@@ -43,34 +54,52 @@ std::string TrimWhiteSpace(std::string_view text) {
     return std::string(text.substr(b, e - b));
 }
 
+namespace {
+
+// Copies [from, stop) to `to` without its blanks and returns the end of what
+// it wrote; `to` is `from` or before it, or in another buffer. Every character
+// is written and a blank then overwritten, with no branch per character; four
+// at a time, each four read before any is written.
+char* CopyWithoutBlanks(const char* from, const char* stop, char* to) {
+    for (; stop - from >= 4; from += 4) {
+        const char a = from[0], b = from[1], c = from[2], d = from[3];
+        *to = a;
+        to += a != ' ';
+        *to = b;
+        to += b != ' ';
+        *to = c;
+        to += c != ' ';
+        *to = d;
+        to += d != ' ';
+    }
+    for (; from < stop; ++from) {
+        const char c = *from;
+        *to = c;
+        to += c != ' ';
+    }
+    return to;
+}
+
+} // namespace
+
 std::string RemoveBlanks(std::string text) {
     // Most texts hold no blank: memchr answers that faster than a loop.
     const size_t first = text.find(' ');
     if (first == std::string::npos) return text;
     char* const begin = text.data();
-    char* end = begin + first;
-    // Without a branch: every character is written, a blank is overwritten.
-    for (const char *p = end + 1, *stop = begin + text.size(); p < stop; ++p) {
-        *end = *p;
-        end += *p != ' ';
-    }
+    char* const end = CopyWithoutBlanks(begin + first + 1, begin + text.size(), begin + first);
     text.resize(static_cast<size_t>(end - begin));
     return text;
 }
 
 void RemoveBlanksInto(std::string_view text, std::string& out) {
-    // Through a pointer: an append per character stores the length each time.
     if (text.data() >= out.data() && text.data() <= out.data() + out.size()) {
         out = RemoveBlanks(std::string(text)); // a view of `out` itself
         return;
     }
     out.resize(text.size());
     char* const begin = out.data();
-    char* end = begin;
-    for (char c : text) {
-        *end = c;
-        end += c != ' ';
-    }
+    char* const end = CopyWithoutBlanks(text.data(), text.data() + text.size(), begin);
     out.resize(static_cast<size_t>(end - begin));
 }
 
@@ -125,13 +154,27 @@ void ResetBuildCounters() {
 }
 
 std::string NewInternalJumpLabel() {
-    return "MASPRUNGINTERN" + std::to_string(g_InternalLabelCounter++);
+    // Put together in place: a number's own string and then a second one
+    // with the prefix in front cost two allocations.
+    static constexpr std::string_view kPrefix = "MASPRUNGINTERN";
+    char text[kPrefix.size() + 16];
+    std::memcpy(text, kPrefix.data(), kPrefix.size());
+    char* const end = std::to_chars(text + kPrefix.size(), text + sizeof text, g_InternalLabelCounter++).ptr;
+    return std::string(text, end);
 }
 
 std::string MakeTempName(int& counter, const char* prefix, const char* source, std::string& key) {
     ++counter;
-    key = source + std::to_string(counter);
-    return prefix + key;
+    char digits[16];
+    char* const end = std::to_chars(digits, digits + sizeof digits, counter).ptr;
+    key.assign(source);
+    key.append(digits, end);
+    const size_t prefixSize = std::strlen(prefix);
+    std::string name;
+    name.reserve(prefixSize + key.size());
+    name.append(prefix, prefixSize);
+    name += key;
+    return name;
 }
 
 bool DataReferenceKey(const std::string& name, std::string& key) {

@@ -507,4 +507,28 @@ TEST_F(Preprocessor, ResetIsSafeTwice) {
     EXPECT_TRUE(g_StringLiteralTable.empty());
 }
 
+// Every letter is upper-cased wherever it falls among eight characters, the
+// neighbours of a-z stay, and so does every byte from 0x80 on (the code page's
+// letters, and bytes whose lower seven bits are a letter); an import keeps its
+// file name as written.
+TEST(UpperCaseKeepingImportName, LettersOnlyAndTheImportName) {
+    const struct {
+        std::string in, out;
+    } cases[] = {
+        {"x = abcdefghijklmnopqrstuvwxyz", "X = ABCDEFGHIJKLMNOPQRSTUVWXYZ"},
+        {"`az{@AZ[ `az{@AZ[", "`AZ{@AZ[ `AZ{@AZ["},
+        {"\xE4\xFC\xDF\xC4 \xE1\xFA\xC1\xDA\xE1"
+         "ab\xFA",
+         "\xE4\xFC\xDF\xC4 \xE1\xFA\xC1\xDA\xE1"
+         "AB\xFA"},
+        {"", ""},
+        {"a", "A"},
+        {"import Lib/my.bas", "IMPORT Lib/my.bas"},
+        {"{ import my.lib} x = y", "{ IMPORT my.lib} X = Y"},
+        {"imports x", "IMPORTS X"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(UpperCaseKeepingImportName(c.in), c.out) << c.in;
+}
+
 } // namespace
