@@ -133,7 +133,9 @@ public:
                 pos = text.find("MA", end);
             }
             // A line without a compare is settled here, its text not read again.
-            if (!Contains(text, "COMP")) m_comparesRegisters[k] = -1;
+            // (A library search: most lines lack a 'C', and memchr passes them
+            // quicker than a loop by hand.)
+            if (text.find("COMP") == std::string::npos) m_comparesRegisters[k] = -1;
             if (IsFlowLine(text)) {
                 m_isFlow[k] = 1;
                 m_flow.insert(m_flow.end(), k);
@@ -650,7 +652,7 @@ bool LoadsNumber(const OptSection_adsp& section, size_t i, const std::string& re
 // What a fold needs of the compare at line i before anything else: two
 // registers, an IF ... JUMP behind it and a number loaded into each.
 bool MayFold(const OptSection_adsp& section, size_t i) {
-    if (i == 0 || i + 1 >= section.size() || !Contains(section[i], "COMP")) return false;
+    if (i == 0 || i + 1 >= section.size() || section[i].find("COMP") == std::string::npos) return false;
     if (!StartsWith(LinePattern(section[i]), "COMP(R,R)")) return false;
     const std::string& branch = section[i + 1];
     if (!StartsWith(branch, "IF") || !Contains(branch, "JUMP")) return false;
