@@ -97,13 +97,13 @@ bool ResolveJumpOrCall(std::string& line, const char* keyword, int wordAddress) 
 
 std::string ResolveRelativeLabel_adsp(const std::string& line, int position, int relative, int wordAddress) {
     size_t pos = std::min(static_cast<size_t>(position < 0 ? 0 : position), line.size());
-    std::string head = line.substr(0, pos);
-    std::string rest = line.substr(pos);
+    const std::string_view rest = std::string_view(line).substr(pos);
 
     size_t until = rest.find(" UNTIL ");
-    if (line.find(" UNTIL ") != std::string::npos && until != std::string::npos) {
-        std::string tail = rest.substr(until);
-        std::string target = RemoveBlanks(rest.substr(0, until));
+    if (until != std::string::npos) {
+        std::string head = line.substr(0, pos);
+        std::string tail(rest.substr(until));
+        std::string target = RemoveBlanks(std::string(rest.substr(0, until)));
         if (StartsWith(target, "(PC,")) {
             head += "( PC , ";
             tail = " ) " + tail;
@@ -116,18 +116,24 @@ std::string ResolveRelativeLabel_adsp(const std::string& line, int position, int
         return head + Hex(address - wordAddress - 1) + tail;
     }
 
-    std::string bare = RemoveBlanks(rest);
+    // Every branch passes here: the blank-free text and the label are kept
+    // buffers, and the new line is put together once.
+    thread_local std::string bare, label;
+    RemoveBlanksInto(rest, bare);
     if (relative == 1) {
         if (bare.size() > 1 && bare[1] == 'M') return line; // register-indirect target
         size_t pc = bare.find("PC,");
         if (pc == std::string::npos) return line;
         size_t close = bare.find(')', pc + 3);
-        std::string target =
-            bare.substr(pc + 3, close == std::string::npos ? std::string::npos : close - pc - 3);
-        std::string tail = close == std::string::npos ? std::string() : bare.substr(close);
+        label.assign(bare, pc + 3, close == std::string::npos ? std::string::npos : close - pc - 3);
         long long address;
-        if (!ResolveOrFail(target, address)) return line;
-        return head + bare.substr(0, pc + 3) + Hex(address - wordAddress) + tail;
+        if (!ResolveOrFail(label, address)) return line;
+        const std::string hex = Hex(address - wordAddress);
+        const size_t tail = close == std::string::npos ? bare.size() : close;
+        std::string out;
+        out.reserve(pos + pc + 3 + hex.size() + bare.size() - tail);
+        out.append(line, 0, pos).append(bare, 0, pc + 3).append(hex).append(bare, tail);
+        return out;
     }
 
     // An absolute branch to a label cannot be loaded at any address: only
@@ -137,8 +143,10 @@ std::string ResolveRelativeLabel_adsp(const std::string& line, int position, int
     return line;
 }
 
-std::string ResolveBranchTargets_adsp(const std::string& input, int wordAddress) {
-    std::string line = input;
+namespace {
+
+// The line is the caller's copy, changed in place.
+std::string ResolveLine(std::string line, int wordAddress) {
     if (line.find("JUMP ") != std::string::npos && ResolveJumpOrCall(line, "JUMP ", wordAddress)) return line;
 
     size_t at = line.find("JUMPR(");
@@ -175,12 +183,18 @@ std::string ResolveBranchTargets_adsp(const std::string& input, int wordAddress)
     return line;
 }
 
+} // namespace
+
+std::string ResolveBranchTargets_adsp(const std::string& line, int wordAddress) {
+    return ResolveLine(line, wordAddress);
+}
+
 bool ResolveBranchTargets_adsp(std::string_view line, int wordAddress, std::string& out) {
     // Only jumps, calls, DO loops and label loads ("= MA...") change.
     const TextChars chars(line);
     if (!chars.Holds(line, "JUMP") && !chars.Holds(line, "CALL") && !chars.Holds(line, " UNTIL ") &&
         !LoadsLabel(line))
         return false;
-    out = ResolveBranchTargets_adsp(std::string(line), wordAddress);
+    out = ResolveLine(std::string(line), wordAddress);
     return true;
 }

@@ -55,8 +55,14 @@ int GetSymbolDataType_adsp(const std::string& symbol) {
 }
 
 int GetVariableDataType_adsp(const std::string& name) {
-    std::string key = name, rest;
     size_t open = name.find('[');
+    if (open == std::string::npos || open == 0) {
+        // A name without an index: its symbol is read in place.
+        auto it = g_VariableMap.find(name);
+        if (it == g_VariableMap.end()) RaiseCompileError(10);
+        return GetSymbolDataType_adsp(it->second);
+    }
+    std::string key = name, rest;
     if (open != std::string::npos && open > 0) {
         key = name.substr(0, open);
         rest = name.substr(open);

@@ -507,7 +507,7 @@ namespace {
 // the compile state, and leaves only the state and its code. The same text
 // compiled from the same state takes the same path again: the programs
 // repeat their statements. Kept for the build; a compile that declared a
-// temporary or took a label is not kept.
+// temporary, took a label or said anything is not kept.
 struct PlainCompile {
     CompileState before, after;
     std::string code;
@@ -584,6 +584,7 @@ bool CompiledByDryRun(const std::string& expression, const std::string& target, 
     CompileState whole;
     if (plain) whole = CompileState::Now();
     const size_t variables = g_VariableMap.size();
+    const size_t messages = BuildDiagnostics_adsp().Messages().size();
     const bool exhausted = g_RegisterPoolExhausted_adsp;
     const SideState before = SideState::Now();
     const int labels = g_InternalLabelCounter;
@@ -619,9 +620,9 @@ bool CompiledByDryRun(const std::string& expression, const std::string& target, 
     g_RegisterUsedStack_adsp.pop_back();
     g_RegisterPinnedStack_adsp.pop_back();
     const TempCounters_adsp& now = g_ExprState_adsp.temps;
-    if (plain && g_VariableMap.size() == variables && g_RegisterPoolExhausted_adsp == exhausted &&
-        now.intDeclared == temps.intDeclared && now.floatDeclared == temps.floatDeclared &&
-        now.doubleDeclared == temps.doubleDeclared) {
+    if (plain && g_VariableMap.size() == variables && BuildDiagnostics_adsp().Messages().size() == messages &&
+        g_RegisterPoolExhausted_adsp == exhausted && now.intDeclared == temps.intDeclared &&
+        now.floatDeclared == temps.floatDeclared && now.doubleDeclared == temps.doubleDeclared) {
         std::vector<PlainCompile>& made = t_PlainCompiles[key];
         if (made.size() < kPlainCompilesPerKey) made.push_back({std::move(whole), CompileState::Now(), code});
     }
@@ -728,11 +729,11 @@ void ProbeOperandType_adsp(const std::string& operand, int processorCode, int& d
     CompileState before = CompileState::Now();
     const int typeIn = dataType;
     const int labels = g_InternalLabelCounter;
-    const int warnings = BuildDiagnostics_adsp().WarningCount();
+    const size_t messages = BuildDiagnostics_adsp().Messages().size();
     const bool exhausted = g_RegisterPoolExhausted_adsp;
     CompileExpression_adsp(operand, "R0", processorCode, dataType);
     // A warning is said again by every compile that meets it.
-    if (BuildDiagnostics_adsp().WarningCount() != warnings || g_RegisterPoolExhausted_adsp != exhausted)
+    if (BuildDiagnostics_adsp().Messages().size() != messages || g_RegisterPoolExhausted_adsp != exhausted)
         return;
     std::vector<OperandProbe>& made = t_OperandProbes[operand];
     if (made.size() < kProbesPerOperand)

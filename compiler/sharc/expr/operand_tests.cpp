@@ -5,9 +5,9 @@
 
 int IsRegisterVariable_adsp(const std::string& name) {
     if (name.size() > 6 && name[0] == '@' && name[4] == '@') return name[2] == 'R' ? 1 : 0;
-    std::string key = name;
     size_t open = name.find('[');
-    if (open != std::string::npos && open > 0) key = name.substr(0, open);
-    auto it = g_VariableMap.find(key);
+    // The name itself is the key unless an index follows it.
+    auto it = open != std::string::npos && open > 0 ? g_VariableMap.find(name.substr(0, open))
+                                                    : g_VariableMap.find(name);
     return it != g_VariableMap.end() && it->second.size() > 2 && it->second[2] == 'R' ? 1 : 0;
 }

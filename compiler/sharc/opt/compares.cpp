@@ -133,7 +133,9 @@ public:
                 pos = text.find("MA", end);
             }
             // A line without a compare is settled here, its text not read again.
-            if (!Contains(text, "COMP")) m_comparesRegisters[k] = -1;
+            // (A library search: most lines lack a 'C', and memchr passes them
+            // quicker than a loop by hand.)
+            if (text.find("COMP") == std::string::npos) m_comparesRegisters[k] = -1;
             if (IsFlowLine(text)) {
                 m_isFlow[k] = 1;
                 m_flow.insert(m_flow.end(), k);
@@ -633,13 +635,42 @@ private:
 
 } // namespace
 
-void FoldConstantCompares_adsp(OptSection_adsp& section) {
-    // Without a compare there is nothing to fold.
-    bool compares = false;
-    for (size_t k = 0; k < section.size() && !compares; ++k) {
-        PrefetchAhead(section, k);
-        compares = Contains(section[k], "COMP");
+namespace {
+
+// The register's number load that the compare at line i reads, as the
+// folder looks for it (line 0 never examined).
+bool LoadsNumber(const OptSection_adsp& section, size_t i, const std::string& reg) {
+    if (reg.empty()) return false;
+    const std::string twin = TwinName(reg);
+    for (size_t k = i - 1; k > 0; --k) {
+        const int step = ConstantLoadStep_adsp(section[k], reg, twin);
+        if (step >= 0) return step == 1;
     }
-    if (!compares) return;
+    return false;
+}
+
+// What a fold needs of the compare at line i before anything else: two
+// registers, an IF ... JUMP behind it and a number loaded into each.
+bool MayFold(const OptSection_adsp& section, size_t i) {
+    if (i == 0 || i + 1 >= section.size() || section[i].find("COMP") == std::string::npos) return false;
+    if (!StartsWith(LinePattern(section[i]), "COMP(R,R)")) return false;
+    const std::string& branch = section[i + 1];
+    if (!StartsWith(branch, "IF") || !Contains(branch, "JUMP")) return false;
+    const CompareOperands ops = OperandsOf(section[i]);
+    return LoadsNumber(section, i, ops.first) && LoadsNumber(section, i, ops.second);
+}
+
+} // namespace
+
+void FoldConstantCompares_adsp(OptSection_adsp& section) {
+    // Only a fold changes what a compare reads: when no compare of the
+    // section as it stands may fold, none ever does, and the folder, which
+    // indexes every line, is not built.
+    bool candidate = false;
+    for (size_t k = 0; k < section.size() && !candidate; ++k) {
+        PrefetchAhead(section, k);
+        candidate = MayFold(section, k);
+    }
+    if (!candidate) return;
     CompareFolder(section).Run();
 }

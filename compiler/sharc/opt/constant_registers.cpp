@@ -293,19 +293,36 @@ void AssignConstantRegisters_adsp(OptSection_adsp& section, int) {
     // The other sections of the process count as well: a register that
     // INIT sets or the context routines keep is not free in EVENT.
     // Only the whole names R2..R11 and F2..F11 are asked for.
+    // The names are found from their first letter, not by reading every
+    // name; the walk ends once all ten are named.
     bool named[12] = {};
+    int namedCount = 0;
     for (const OptSection_adsp* lines : {&section, &g_OptInitLines, &g_OptFinishLines, &g_OptTailLines})
-        for (const std::string& line : *lines)
-            ForEachName(line, [&](size_t pos, size_t end) {
-                if (end - pos < 2 || end - pos > 3 || (line[pos] != 'R' && line[pos] != 'F')) return;
-                if (!IsDigit(line[pos + 1]) || line[pos + 1] == '0') return;
-                int n = line[pos + 1] - '0';
-                if (end - pos == 3) {
-                    if (!IsDigit(line[pos + 2])) return;
-                    n = n * 10 + (line[pos + 2] - '0');
+        for (size_t k = 0; k < lines->size() && namedCount < 10; ++k) {
+            const std::string& line = (*lines)[k];
+            const size_t size = line.size();
+            for (size_t pos = 0; pos < size; ++pos) {
+                if (line[pos] != 'R' && line[pos] != 'F') continue;
+                if (pos > 0 && IsNameChar(line[pos - 1])) continue;
+                const size_t start = pos;
+                size_t end = pos + 1;
+                while (end < size && IsNameChar(line[end]))
+                    ++end;
+                pos = end - 1;
+                const size_t length = end - start;
+                if (length < 2 || length > 3) continue;
+                if (!IsDigit(line[start + 1]) || line[start + 1] == '0') continue;
+                int n = line[start + 1] - '0';
+                if (length == 3) {
+                    if (!IsDigit(line[start + 2])) continue;
+                    n = n * 10 + (line[start + 2] - '0');
                 }
-                if (n < 12) named[n] = true;
-            });
+                if (n >= 2 && n < 12 && !named[n]) {
+                    named[n] = true;
+                    ++namedCount;
+                }
+            }
+        }
     std::string regs[2];
     int found = 0;
     for (int n = 11; n >= 2 && found < needed; --n) {

@@ -2,6 +2,7 @@
 // conditions, target stores and the context routines against their exact texts.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <sstream>
 
 #include "main_frame.h"
@@ -360,6 +361,42 @@ TEST_F(DriverTest, ConditionsCombinedAndTyped) {
     MapVariableToRegister_adsp("MV", "R7");
     EXPECT_EQ(CompileCondition_adsp("MV=1", 21062, m, 0), "R0=01;\nCOMP(R7,R0);\n");
     EXPECT_EQ(IsRegisterFree_adsp("R7"), 0);
+}
+
+// A build remembers the compiles of plain texts and the type probes of
+// conditions: each is given again only from the state and symbols it was
+// made from, so a register binding or another symbol compiles afresh.
+TEST_F(DriverTest, RememberedCompilesFollowTheStateAndTheSymbols) {
+    std::string m;
+    const std::string sum = CompileIntegerExpression_adsp("A+1", "R2", 21062);
+    const std::string compare = CompileCondition_adsp("A=1", 21062, m, 0);
+    EXPECT_EQ(CompileIntegerExpression_adsp("A+1", "R2", 21062), sum);
+    EXPECT_EQ(CompileCondition_adsp("A=1", 21062, m, 0), compare);
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+    } cases[] = {
+        {"a register binding", [] { MapVariableToRegister_adsp("A", "R7"); }},
+        {"a FLOAT symbol", [] { g_VariableMap["A"] = "@KGN@LD@A"; }},
+        {"a register in use", [] { MarkRegisterInUse_adsp("R0"); }},
+    };
+    for (const Case& c : cases) {
+        // What a fresh build gives after the change, against the build that
+        // compiled the texts before it.
+        ResetExpressionGlobals();
+        SetUp();
+        c.change();
+        const std::string freshSum = CompileIntegerExpression_adsp("A+1", "R2", 21160);
+        const std::string freshCompare = CompileCondition_adsp("A=1", 21160, m, 0);
+        ResetExpressionGlobals();
+        SetUp();
+        const std::string oldSum = CompileIntegerExpression_adsp("A+1", "R2", 21160);
+        const std::string oldCompare = CompileCondition_adsp("A=1", 21160, m, 0);
+        EXPECT_TRUE(oldSum != freshSum || oldCompare != freshCompare) << c.what << " changes nothing";
+        c.change();
+        EXPECT_EQ(CompileIntegerExpression_adsp("A+1", "R2", 21160), freshSum) << c.what;
+        EXPECT_EQ(CompileCondition_adsp("A=1", 21160, m, 0), freshCompare) << c.what;
+    }
 }
 
 TEST_F(DriverTest, DoubleComparisonCallsTheLibrary) {
