@@ -8,7 +8,6 @@
 #include <cctype>
 #include <cstdint>
 #include <fstream>
-#include <map>
 #include <set>
 #include <unordered_map>
 #include <utility>
@@ -138,21 +137,58 @@ public:
                 visit(i);
             return;
         }
-        // The label is renamed only where a digit does not follow it: the
-        // runs of the label itself, of the label and a '.', and past the
-        // digits.
+        // The label is renamed only where a digit does not follow it. A run
+        // that goes on from such a place keeps the label's first digits, and
+        // its head (the run up to the first digit) begins with a label that
+        // has none.
+        const std::string_view name(label);
         std::vector<int> lines;
-        auto collect = [&](const std::string& from, const std::string& to) {
-            for (auto it = m_runs.lower_bound(from); it != m_runs.end() && it->first < to; ++it)
-                lines.insert(lines.end(), it->second.begin(), it->second.end());
+        auto gather = [&](const std::vector<int>& from) {
+            lines.insert(lines.end(), from.begin(), from.end());
         };
-        collect(label, label + "/");
-        collect(label + ":", label + "\x7f");
+        if (FirstDigit(name) < name.size()) {
+            if (auto it = m_byKey.find(KeyOf(name)); it != m_byKey.end()) gather(it->second);
+        } else {
+            for (auto it = m_heads.lower_bound(name);
+                 it != m_heads.end() && it->compare(0, name.size(), name) == 0; ++it)
+                gather(m_byHead.find(*it)->second);
+        }
         for (int i : lines)
             visit(i);
     }
 
 private:
+    using RunLines = std::unordered_map<std::string, std::vector<int>, TextHash, std::equal_to<>>;
+
+    static bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+    // Where the first digit of the run is (its size without one).
+    static size_t FirstDigit(std::string_view run) {
+        size_t p = 0;
+        while (p < run.size() && !IsDigit(run[p]))
+            ++p;
+        return p;
+    }
+    // The run up to the end of its first digits (all of it without digits).
+    static std::string_view KeyOf(std::string_view run) {
+        size_t end = FirstDigit(run);
+        while (end < run.size() && IsDigit(run[end]))
+            ++end;
+        return run.substr(0, end);
+    }
+    // The entry of `name` in the table (a new one also among `names`).
+    static RunLines::value_type& Entry(RunLines& table, std::string_view name,
+                                       std::set<std::string, std::less<>>* names) {
+        auto it = table.find(name);
+        if (it == table.end()) {
+            it = table.emplace(std::string(name), std::vector<int>()).first;
+            if (names) names->emplace(name);
+        }
+        return *it;
+    }
+    static void File(RunLines::value_type& entry, int k) {
+        if (entry.second.empty() || entry.second.back() != k) entry.second.push_back(k);
+    }
+
     // Entries of a line stay when its text changes: a look-up reads the line.
     void Index(int k) {
         const std::string& line = Text(k);
@@ -160,8 +196,16 @@ private:
             size_t end = p;
             while (end < line.size() && IsRunChar(line[end]))
                 ++end;
-            std::vector<int>& lines = m_runs[line.substr(p, end - p)];
-            if (lines.empty() || lines.back() != k) lines.push_back(k);
+            const std::string_view run = std::string_view(line).substr(p, end - p);
+            const size_t digit = FirstDigit(run);
+            size_t key = digit;
+            while (key < run.size() && IsDigit(run[key]))
+                ++key;
+            File(Entry(m_byKey, run.substr(0, key), nullptr), k);
+            // Most runs have the head of the one before.
+            const std::string_view head = run.substr(0, digit);
+            if (!m_lastHead || m_lastHead->first != head) m_lastHead = &Entry(m_byHead, head, &m_heads);
+            File(*m_lastHead, k);
         }
     }
 
@@ -170,7 +214,9 @@ private:
     std::vector<char> m_alive;
     std::vector<uint32_t> m_seen;
     uint32_t m_stamp = 0;
-    std::map<std::string, std::vector<int>> m_runs;
+    RunLines m_byKey, m_byHead;
+    RunLines::value_type* m_lastHead = nullptr;
+    std::set<std::string, std::less<>> m_heads;
     int m_head = -1;
 };
 
