@@ -379,36 +379,41 @@ int IsLibraryVariableDefinition_tiger(const std::string& line) {
 
 int RemoveWriteOnlyVariables_tiger() {
     auto& parts = g_OptimizerParts_tiger;
-    // The lines without blanks, once; deleted lines are marked and dropped at the end.
+    // The lines without blanks, once (those a symbol can be on); deleted
+    // lines are marked and dropped at the end.
     std::vector<std::string> flat[3];
     std::vector<char> gone[3];
     for (int p = 0; p < 3; ++p) {
-        flat[p].reserve(parts[p].size());
-        for (const auto& l : parts[p])
-            flat[p].push_back(RemoveBlanks(l));
+        flat[p].resize(parts[p].size());
         gone[p].assign(parts[p].size(), 0);
     }
     // Definitions ahead of INITEND, then the lines that hold each of them:
     // a symbol begins with "@", so only there.
     size_t stop = 0;
-    std::unordered_map<std::string, std::vector<std::pair<int, size_t>>> uses;
+    std::unordered_map<std::string, std::vector<std::pair<int, size_t>>, TextHash, std::equal_to<>> uses;
     std::set<size_t> lengths;
-    for (; stop < flat[0].size() && !StartsWith(flat[0][stop], "INITEND"); ++stop) {
+    for (; stop < flat[0].size(); ++stop) {
+        RemoveBlanksInto(parts[0][stop], flat[0][stop]);
         const std::string& f = flat[0][stop];
+        if (StartsWith(f, "INITEND")) break;
         if (!StartsWith(f, "@") || Contains(f, "[")) continue;
         std::string symbol = f.substr(0, f.find(';'));
         lengths.insert(symbol.size());
         uses.emplace(std::move(symbol), std::vector<std::pair<int, size_t>>());
     }
     for (int p = 0; p < 3; ++p)
-        for (size_t i = 0; i < flat[p].size(); ++i)
-            for (size_t at = flat[p][i].find('@'); at != std::string::npos; at = flat[p][i].find('@', at + 1))
+        for (size_t i = 0; i < flat[p].size(); ++i) {
+            if (parts[p][i].find('@') == std::string::npos) continue;
+            if (p > 0 || i > stop) RemoveBlanksInto(parts[p][i], flat[p][i]);
+            const std::string_view f = flat[p][i];
+            for (size_t at = f.find('@'); at != std::string_view::npos; at = f.find('@', at + 1))
                 for (size_t n : lengths) {
-                    if (at + n > flat[p][i].size()) break;
-                    auto it = uses.find(flat[p][i].substr(at, n));
+                    if (at + n > f.size()) break;
+                    auto it = uses.find(f.substr(at, n));
                     if (it != uses.end() && (it->second.empty() || it->second.back() != std::pair(p, i)))
                         it->second.emplace_back(p, i);
                 }
+        }
     int result = 0;
     size_t live = flat[0].size(), liveBefore = 0;
     for (size_t k = 0; k < stop; ++k) {
