@@ -37,11 +37,12 @@ template <class F> void SplitLines(std::vector<std::string>& asmLines, F partOf)
             const std::string_view line = TrimLeadingBlanksView(text.substr(start, end - start));
             start = end + 1;
             if (line.empty()) continue;
-            std::string piece;
-            piece.reserve(line.size() + 1);
+            // Written through a pointer: an append per character would store
+            // the length each time.
+            std::string piece(line.size() + 1, '\n');
+            char* out = piece.data();
             for (char c : line)
-                piece += c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-            piece += '\n';
+                *out++ = c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
             g_OptimizerParts_tiger[partOf(piece)].push_back(std::move(piece));
         }
     }
