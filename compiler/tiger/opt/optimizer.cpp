@@ -8,7 +8,6 @@
 #include <cctype>
 #include <cstdint>
 #include <fstream>
-#include <map>
 #include <set>
 #include <unordered_map>
 #include <utility>
@@ -38,11 +37,12 @@ template <class F> void SplitLines(std::vector<std::string>& asmLines, F partOf)
             const std::string_view line = TrimLeadingBlanksView(text.substr(start, end - start));
             start = end + 1;
             if (line.empty()) continue;
-            std::string piece;
-            piece.reserve(line.size() + 1);
+            // Written through a pointer: an append per character would store
+            // the length each time.
+            std::string piece(line.size() + 1, '\n');
+            char* out = piece.data();
             for (char c : line)
-                piece += c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-            piece += '\n';
+                *out++ = c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
             g_OptimizerParts_tiger[partOf(piece)].push_back(std::move(piece));
         }
     }
@@ -138,21 +138,58 @@ public:
                 visit(i);
             return;
         }
-        // The label is renamed only where a digit does not follow it: the
-        // runs of the label itself, of the label and a '.', and past the
-        // digits.
+        // The label is renamed only where a digit does not follow it. A run
+        // that goes on from such a place keeps the label's first digits, and
+        // its head (the run up to the first digit) begins with a label that
+        // has none.
+        const std::string_view name(label);
         std::vector<int> lines;
-        auto collect = [&](const std::string& from, const std::string& to) {
-            for (auto it = m_runs.lower_bound(from); it != m_runs.end() && it->first < to; ++it)
-                lines.insert(lines.end(), it->second.begin(), it->second.end());
+        auto gather = [&](const std::vector<int>& from) {
+            lines.insert(lines.end(), from.begin(), from.end());
         };
-        collect(label, label + "/");
-        collect(label + ":", label + "\x7f");
+        if (FirstDigit(name) < name.size()) {
+            if (auto it = m_byKey.find(KeyOf(name)); it != m_byKey.end()) gather(it->second);
+        } else {
+            for (auto it = m_heads.lower_bound(name);
+                 it != m_heads.end() && it->compare(0, name.size(), name) == 0; ++it)
+                gather(m_byHead.find(*it)->second);
+        }
         for (int i : lines)
             visit(i);
     }
 
 private:
+    using RunLines = std::unordered_map<std::string, std::vector<int>, TextHash, std::equal_to<>>;
+
+    static bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+    // Where the first digit of the run is (its size without one).
+    static size_t FirstDigit(std::string_view run) {
+        size_t p = 0;
+        while (p < run.size() && !IsDigit(run[p]))
+            ++p;
+        return p;
+    }
+    // The run up to the end of its first digits (all of it without digits).
+    static std::string_view KeyOf(std::string_view run) {
+        size_t end = FirstDigit(run);
+        while (end < run.size() && IsDigit(run[end]))
+            ++end;
+        return run.substr(0, end);
+    }
+    // The entry of `name` in the table (a new one also among `names`).
+    static RunLines::value_type& Entry(RunLines& table, std::string_view name,
+                                       std::set<std::string, std::less<>>* names) {
+        auto it = table.find(name);
+        if (it == table.end()) {
+            it = table.emplace(std::string(name), std::vector<int>()).first;
+            if (names) names->emplace(name);
+        }
+        return *it;
+    }
+    static void File(RunLines::value_type& entry, int k) {
+        if (entry.second.empty() || entry.second.back() != k) entry.second.push_back(k);
+    }
+
     // Entries of a line stay when its text changes: a look-up reads the line.
     void Index(int k) {
         const std::string& line = Text(k);
@@ -160,8 +197,16 @@ private:
             size_t end = p;
             while (end < line.size() && IsRunChar(line[end]))
                 ++end;
-            std::vector<int>& lines = m_runs[line.substr(p, end - p)];
-            if (lines.empty() || lines.back() != k) lines.push_back(k);
+            const std::string_view run = std::string_view(line).substr(p, end - p);
+            const size_t digit = FirstDigit(run);
+            size_t key = digit;
+            while (key < run.size() && IsDigit(run[key]))
+                ++key;
+            File(Entry(m_byKey, run.substr(0, key), nullptr), k);
+            // Most runs have the head of the one before.
+            const std::string_view head = run.substr(0, digit);
+            if (!m_lastHead || m_lastHead->first != head) m_lastHead = &Entry(m_byHead, head, &m_heads);
+            File(*m_lastHead, k);
         }
     }
 
@@ -170,7 +215,9 @@ private:
     std::vector<char> m_alive;
     std::vector<uint32_t> m_seen;
     uint32_t m_stamp = 0;
-    std::map<std::string, std::vector<int>> m_runs;
+    RunLines m_byKey, m_byHead;
+    RunLines::value_type* m_lastHead = nullptr;
+    std::set<std::string, std::less<>> m_heads;
     int m_head = -1;
 };
 
@@ -333,36 +380,41 @@ int IsLibraryVariableDefinition_tiger(const std::string& line) {
 
 int RemoveWriteOnlyVariables_tiger() {
     auto& parts = g_OptimizerParts_tiger;
-    // The lines without blanks, once; deleted lines are marked and dropped at the end.
+    // The lines without blanks, once (those a symbol can be on); deleted
+    // lines are marked and dropped at the end.
     std::vector<std::string> flat[3];
     std::vector<char> gone[3];
     for (int p = 0; p < 3; ++p) {
-        flat[p].reserve(parts[p].size());
-        for (const auto& l : parts[p])
-            flat[p].push_back(RemoveBlanks(l));
+        flat[p].resize(parts[p].size());
         gone[p].assign(parts[p].size(), 0);
     }
     // Definitions ahead of INITEND, then the lines that hold each of them:
     // a symbol begins with "@", so only there.
     size_t stop = 0;
-    std::unordered_map<std::string, std::vector<std::pair<int, size_t>>> uses;
+    std::unordered_map<std::string, std::vector<std::pair<int, size_t>>, TextHash, std::equal_to<>> uses;
     std::set<size_t> lengths;
-    for (; stop < flat[0].size() && !StartsWith(flat[0][stop], "INITEND"); ++stop) {
+    for (; stop < flat[0].size(); ++stop) {
+        RemoveBlanksInto(parts[0][stop], flat[0][stop]);
         const std::string& f = flat[0][stop];
+        if (StartsWith(f, "INITEND")) break;
         if (!StartsWith(f, "@") || Contains(f, "[")) continue;
         std::string symbol = f.substr(0, f.find(';'));
         lengths.insert(symbol.size());
         uses.emplace(std::move(symbol), std::vector<std::pair<int, size_t>>());
     }
     for (int p = 0; p < 3; ++p)
-        for (size_t i = 0; i < flat[p].size(); ++i)
-            for (size_t at = flat[p][i].find('@'); at != std::string::npos; at = flat[p][i].find('@', at + 1))
+        for (size_t i = 0; i < flat[p].size(); ++i) {
+            if (parts[p][i].find('@') == std::string::npos) continue;
+            if (p > 0 || i > stop) RemoveBlanksInto(parts[p][i], flat[p][i]);
+            const std::string_view f = flat[p][i];
+            for (size_t at = f.find('@'); at != std::string_view::npos; at = f.find('@', at + 1))
                 for (size_t n : lengths) {
-                    if (at + n > flat[p][i].size()) break;
-                    auto it = uses.find(flat[p][i].substr(at, n));
+                    if (at + n > f.size()) break;
+                    auto it = uses.find(f.substr(at, n));
                     if (it != uses.end() && (it->second.empty() || it->second.back() != std::pair(p, i)))
                         it->second.emplace_back(p, i);
                 }
+        }
     int result = 0;
     size_t live = flat[0].size(), liveBefore = 0;
     for (size_t k = 0; k < stop; ++k) {

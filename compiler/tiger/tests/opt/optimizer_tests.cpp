@@ -52,6 +52,15 @@ TEST(TigerOptimizer, JumpsThatNeverRunAndLabelsThatOnlyJumpOnGo) {
          {"J0 = XMA5 + MA5.X;;\n", "CALL MA55; JUMP MA5;;\n", "JUMP MA5_B;;\n", "MA5:\n", "JUMP MA9;;\n",
           "MA9:\n"},
          {"J0 = XMA9 + MA9;;\n", "CALL MA55; JUMP MA5;;\n", "JUMP MA9;;\n", "MA9:\n"}},
+        // Names that go on in letters after the label's digits, or that
+        // have no digits at all, are renamed the same way.
+        {"references past the digits",
+         {"MA2B:\n", "JUMP MA9;;\n", "J0 = MA2B_BACK;;\n", "J1 = MA2B7;;\n", "J2 = MA2;;\n", "MA9:\n"},
+         {"JUMP MA9;;\n", "J0 = MA9;;\n", "J1 = MA2B7;;\n", "J2 = MA2;;\n", "MA9:\n"}},
+        {"labels without digits",
+         {"JUMP MAEND;;\n", "J0 = MAEND_B + MAENDX;;\n", "JUMP MAEND1;;\n", "MAEND:\n", "JUMP MAOUT;;\n",
+          "MAOUT:\n"},
+         {"JUMP MAOUT;;\n", "J0 = MAOUT + MAOUT;;\n", "JUMP MAEND1;;\n", "MAOUT:\n"}},
         // Each ENDIF's label jumps to the next one out: all go to the last.
         {"a chain of labels",
          {"MA1:\n", "JUMP MA2;;\n", "MA2:\n", "JUMP MA3;;\n", "IF NJLE, JUMP MA4 (NP);;\n", "MA4:\n",
