@@ -198,7 +198,9 @@ Bytes PrefixChain(int32_t value, uint8_t function, int length) {
 void EncodeTransputerInstruction(Bytes& out, int32_t value, uint8_t function) {
     uint8_t chain[8];
     const int n = WriteChain(chain, value, function, ShortestChainLength(value));
-    out.insert(out.end(), chain, chain + n);
+    // One to eight bytes: pushed one by one, cheaper than a range insert.
+    for (int k = 0; k < n; ++k)
+        out.push_back(chain[k]);
 }
 
 int WriteTransputerInstructionAt(Bytes& code, int position, int32_t value, uint8_t function) {
