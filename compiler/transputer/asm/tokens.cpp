@@ -90,13 +90,24 @@ int CBtocken::AssembleLine(const std::string& line, Bytes& out, int /*position*/
 int CBtocken::ParseOperand(const std::string& line) {
     // The line mostly starts with the mnemonic, the first place a search
     // would try.
-    const size_t at = line.starts_with(m_Mnemonic) ? 0 : line.find(m_Mnemonic);
+    // Compared and searched by hand: mnemonics and lines are too short for a
+    // library call to pay.
+    const size_t size = m_Mnemonic.size();
+    bool leads = size <= line.size();
+    for (size_t k = 0; leads && k < size; ++k)
+        leads = line[k] == m_Mnemonic[k];
+    const size_t at = leads ? 0 : line.find(m_Mnemonic);
     if (at == std::string::npos || m_Mnemonic.empty()) RaiseCompileError(1);
-    const size_t end = at + m_Mnemonic.size();
-    const size_t blank = line.find(' ');
-    if (blank == std::string::npos || blank < end) RaiseCompileError(1);
+    const size_t end = at + size;
+    size_t blank = 0;
+    while (blank < line.size() && line[blank] != ' ')
+        ++blank;
+    if (blank == line.size() || blank < end) RaiseCompileError(1);
     if (end + 1 >= line.size()) RaiseCompileError(1);
-    m_Operand.assign(line, end + 1);
+    // Appended to the cleared operand: an assignment takes the slower road
+    // that allows for overlapping text.
+    m_Operand.clear();
+    m_Operand.append(line, end + 1);
     const char c = m_Operand[0];
     m_OperandIsSymbol = c == 'I' || c == 'J' || c == 'K' || c == 'L' ? 1 : 0;
     return 1;
@@ -187,7 +198,9 @@ Bytes PrefixChain(int32_t value, uint8_t function, int length) {
 void EncodeTransputerInstruction(Bytes& out, int32_t value, uint8_t function) {
     uint8_t chain[8];
     const int n = WriteChain(chain, value, function, ShortestChainLength(value));
-    out.insert(out.end(), chain, chain + n);
+    // One to eight bytes: pushed one by one, cheaper than a range insert.
+    for (int k = 0; k < n; ++k)
+        out.push_back(chain[k]);
 }
 
 int WriteTransputerInstructionAt(Bytes& code, int position, int32_t value, uint8_t function) {

@@ -161,8 +161,12 @@ Bytes AssembleListing(const BuildContext& context, int processorCode, int& count
             // Most elements are one line: no copy of those.
             if (text.size() != element.size()) copy.assign(text);
             const std::string& line = text.size() == element.size() ? element : copy;
-            // The generators may leave a blank before a line break.
-            if (line.find_first_not_of(' ') == std::string::npos || IsKnownMarker(line)) return;
+            // The generators may leave a blank before a line break. Searched
+            // by hand, as is the mnemonic's end below: the lines are short.
+            size_t first = 0;
+            while (first < line.size() && line[first] == ' ')
+                ++first;
+            if (first == line.size() || IsKnownMarker(line)) return;
             if (IsTypeLetter(line[0])) {
                 LocalDeclaration declaration;
                 if (ParseLocalDeclaration(line, declaration)) {
@@ -179,7 +183,10 @@ Bytes AssembleListing(const BuildContext& context, int processorCode, int& count
                 }
                 return;
             }
-            if (CBtocken* const token = tokens.Find(std::string_view(line).substr(0, line.find(' ')))) {
+            size_t blank = 0;
+            while (blank < line.size() && line[blank] != ' ')
+                ++blank;
+            if (CBtocken* const token = tokens.Find(std::string_view(line).substr(0, blank))) {
                 bytes.clear();
                 try {
                     token->AssembleLine(line, bytes, static_cast<int>(body.size()));
@@ -187,7 +194,9 @@ Bytes AssembleListing(const BuildContext& context, int processorCode, int& count
                     PlaceAssemblerError(error, line);
                     throw;
                 }
-                body.insert(body.end(), bytes.begin(), bytes.end());
+                // Mostly one to three bytes: a range insert costs more.
+                for (const uint8_t byte : bytes)
+                    body.push_back(byte);
             } else if (line.starts_with("MA")) {
                 DefineLabel(line, static_cast<int>(body.size()));
             } else if (std::string_view(line) == "@FINISHPOINTER") {

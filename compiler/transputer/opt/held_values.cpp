@@ -110,8 +110,7 @@ HeldValues::Line* HeldValues::Known(int node) const {
     return &m_Blocks[block][static_cast<size_t>(node) & ((size_t{1} << kBlockBits) - 1)];
 }
 
-HeldValues::Line& HeldValues::Stepped(int node) {
-    Line& line = At(node);
+HeldValues::Line& HeldValues::Stepped(Line& line, int node) {
     if (!line.stepKnown) {
         const std::string& text = m_Lines.Text(node);
         const StackStep step = StepOf(text);
@@ -139,7 +138,7 @@ int HeldValues::Before(int node) {
             rest = &known;
             break;
         }
-        if (!line.stepKnown) Stepped(n);
+        if (!line.stepKnown) Stepped(line, n);
         if (line.ends) {
             known = Walk{};
             known.known = static_cast<uint16_t>(m_Look);
@@ -155,7 +154,7 @@ int HeldValues::Before(int node) {
             rest = &known;
             break;
         }
-        m_Path.push_back({n, shape, reads});
+        m_Path.push_back({&known, reads});
         if (m_Path.size() >= 2 * static_cast<size_t>(m_Look)) break;
         n = next;
     }
@@ -172,7 +171,7 @@ int HeldValues::Before(int node) {
         } else {
             w.known = 1;
         }
-        Walk& stored = At(stop.node).walks[stop.shape];
+        Walk& stored = *stop.walk;
         stored = w;
         rest = &stored;
     }

@@ -67,15 +67,18 @@ private:
     Line& At(int node);
     // Null when no walk came by.
     Line* Known(int node) const;
-    Line& Stepped(int node);
+    // `line` (that of `node`) with its step known.
+    Line& Stepped(Line& line, int node);
     // Drops the walks that read past `node` and those before that rely on them.
     void DropBehind(int node, bool ownLine);
 
     LineList& m_Lines;
     int m_Look;
     std::vector<std::unique_ptr<Line[]>> m_Blocks;
+    // A walk on the way, where it is kept: blocks never move.
     struct Stop {
-        int node, shape, reads;
+        Walk* walk;
+        int reads;
     };
     std::vector<Stop> m_Path;
 };

@@ -121,6 +121,32 @@ TEST_F(ConditionTest, ComparisonTexts) {
     }
 }
 
+// The operands decide the comparison's type: constants past the T2's
+// INTEGER range and LONG or FLOAT variables on either side.
+TEST_F(ConditionTest, TheOperandsDecideTheComparisonType) {
+    struct Case {
+        int code;
+        const char* condition;
+        const char* kind; // "I", "L" (the LONG comparison), "F"
+    };
+    const Case cases[] = {
+        {800, "A<B", "I"},     {800, "A>123456", "I"}, {800, "7=A", "I"},     {800, "A<F", "F"},
+        {800, "F>A", "F"},     {800, "A=2.5", "F"},    {800, "A<L", "L"},     {800, "L=A", "L"},
+        {200, "A>32767", "I"}, {200, "A>32768", "L"},  {200, "40000<A", "L"}, {200, "A=L", "L"},
+        {200, "A<(B+1)", "I"}, {800, "A<B*F", "F"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.condition);
+        Start(c.code);
+        const std::string code = CompileCondition(c.condition, c.code);
+        const std::string kind = Contains(code, "@TempLong")      ? "L"
+                                 : Contains(code, "KLN@TempVerg") ? "F"
+                                                                  : "I";
+        EXPECT_EQ(kind, c.kind) << code;
+        ResetBuildCounters();
+    }
+}
+
 TEST_F(ConditionTest, CompoundConditionsNumberTheirTemporariesOuterFirst) {
     const std::string expected =
         "ILN@TempVerg1\nILN@TempVerg2\nldl ILNB\n\nstl ILN@TempVerg2\nldl ILNA\n\nldl ILN@TempVerg2\ngt\n"
