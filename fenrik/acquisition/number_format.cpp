@@ -587,7 +587,7 @@ char* WriteDecimal(char* out, int64_t value) {
     }
     const int n = CountDigits(v);
     // Counters and integer channels: up to eight digits in one word, stored
-    // whole into the room of twenty.
+    // whole after the sign, 9 characters at most.
     if (v < kPow10U[8]) {
         number_text::Store8(out, number_text::EightDigits(uint32_t(v)) >> (8 * (8 - n)));
         return out + n;
