@@ -78,27 +78,29 @@ const bool gConvertHasAvx2 = __builtin_cpu_supports("avx2");
 
 // The words of one channel, every dcc-th from `source`, four at a time as
 // ConvertChannel converts them one by one; returns how many it did. In a
-// row (dcc 1) they are loaded at once, else gathered.
-template <bool InRow>
+// row (dcc 1) they are loaded at once, else gathered. Each kind of input
+// has a loop of its own, without a test for each four.
+template <bool InRow, bool IntInput, int32_t Pack>
 [[gnu::target("avx2"), gnu::always_inline]] inline int64_t
-ConvertFourOf(const uint32_t* source, int64_t dcc, uint32_t* out, int64_t run, bool intInput, int32_t pack,
-              int32_t add32, double factor, double offset) {
+ConvertFourOf(const uint32_t* source, int64_t dcc, uint32_t* out, int64_t run, int32_t add32, double factor,
+              double offset) {
     const __m128i lanes = _mm_mullo_epi32(_mm_setr_epi32(0, 1, 2, 3), _mm_set1_epi32(int32_t(dcc)));
     const __m256d f = _mm256_set1_pd(factor), o = _mm256_set1_pd(offset);
     const __m128i add = _mm_set1_epi32(add32);
+    const __m256d addend = _mm256_cvtepi32_pd(add);
     int64_t i = 0;
     for (; i + 4 <= run; i += 4) {
         const __m128i w = InRow
                               ? _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + i))
                               : _mm_i32gather_epi32(reinterpret_cast<const int*>(source + i * dcc), lanes, 4);
         __m256d v;
-        if (intInput) {
-            const __m128i raw = pack == 1   ? _mm_srli_epi32(w, 16)
-                                : pack == 2 ? _mm_and_si128(w, _mm_set1_epi32(0xFFFF))
+        if constexpr (IntInput) {
+            const __m128i raw = Pack == 1   ? _mm_srli_epi32(w, 16)
+                                : Pack == 2 ? _mm_and_si128(w, _mm_set1_epi32(0xFFFF))
                                             : w;
             v = _mm256_cvtepi32_pd(_mm_add_epi32(raw, add));
         } else {
-            v = _mm256_add_pd(_mm256_cvtepi32_pd(add), _mm256_cvtps_pd(_mm_castsi128_ps(w)));
+            v = _mm256_add_pd(addend, _mm256_cvtps_pd(_mm_castsi128_ps(w)));
         }
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i),
                          SingleWords(_mm256_add_pd(_mm256_mul_pd(v, f), o)));
@@ -106,12 +108,22 @@ ConvertFourOf(const uint32_t* source, int64_t dcc, uint32_t* out, int64_t run, b
     return i;
 }
 
+template <bool InRow>
+[[gnu::target("avx2"), gnu::always_inline]] inline int64_t
+ConvertFourIn(const uint32_t* source, int64_t dcc, uint32_t* out, int64_t run, bool intInput, int32_t pack,
+              int32_t add32, double factor, double offset) {
+    if (!intInput) return ConvertFourOf<InRow, false, 0>(source, dcc, out, run, add32, factor, offset);
+    if (pack == 1) return ConvertFourOf<InRow, true, 1>(source, dcc, out, run, add32, factor, offset);
+    if (pack == 2) return ConvertFourOf<InRow, true, 2>(source, dcc, out, run, add32, factor, offset);
+    return ConvertFourOf<InRow, true, 0>(source, dcc, out, run, add32, factor, offset);
+}
+
 [[gnu::target("avx2")]] int64_t ConvertFour(const uint32_t* source, int64_t dcc, uint32_t* out, int64_t run,
                                             bool intInput, int32_t pack, int32_t add32, double factor,
                                             double offset) {
-    if (dcc == 1) return ConvertFourOf<true>(source, 1, out, run, intInput, pack, add32, factor, offset);
+    if (dcc == 1) return ConvertFourIn<true>(source, 1, out, run, intInput, pack, add32, factor, offset);
     if (dcc > INT32_MAX / 4) return 0;
-    return ConvertFourOf<false>(source, dcc, out, run, intInput, pack, add32, factor, offset);
+    return ConvertFourIn<false>(source, dcc, out, run, intInput, pack, add32, factor, offset);
 }
 
 // The scans of a block, `count` of dcc words each, as dcc rows of `count`:

@@ -289,10 +289,12 @@ constexpr FlagBytes kFlagBytes;
 // Where each byte of a text and its column's separator before it comes
 // from, where they fit in 16 bytes, for a value of `count` <= 14 digits,
 // d of them after the separator, with or without a sign: from the value's
-// sixteen digits whose first two hold the column's separator and '-'
-// instead of leading zeros such a text never shows; 0x80 for the decimal
-// separator. The last row stands for the texts written otherwise. Each
-// row's length follows its places, in reach of the same address.
+// sixteen digits, or with 0x80 from the same place of a row that holds the
+// column's separator, '-' and then the decimal separator (which a text
+// without a sign or whole digits would need in the place of '-': those
+// are written otherwise). The last row stands for the texts written
+// otherwise. Each row's length follows its places, in reach of the same
+// address.
 constexpr unsigned kShortDigits = 14, kCounts = kShortDigits + 1, kSignedRows = 9 * kCounts;
 constexpr unsigned kOtherRow = 2 * kSignedRows, kRowBytes = 32;
 struct TextPlaces {
@@ -301,12 +303,13 @@ struct TextPlaces {
     constexpr TextPlaces() : index() {
         for (unsigned sign = 0; sign < 2; ++sign)
             for (unsigned d = 0; d <= 8; ++d)
-                for (unsigned count = std::max(d, 1u);
+                for (unsigned count = std::max(d + 1 - sign, 1u);
                      count <= kShortDigits && 1 + sign + count + (d > 0) <= 16; ++count) {
                     const unsigned row = sign * kSignedRows + d * kCounts + count;
                     uint8_t* at = index[row];
-                    unsigned i = 1;
-                    if (sign) at[i++] = 1;
+                    unsigned i = 0;
+                    at[i++] = 0x80;
+                    if (sign) at[i++] = 0x80;
                     for (unsigned k = 0; k < count - d; ++k)
                         at[i++] = uint8_t(16 - count + k);
                     if (d > 0) at[i++] = 0x80;
@@ -344,9 +347,7 @@ constexpr TextPlaces kTextPlaces;
             reinterpret_cast<__m256i*>(rows + k),
             _mm256_slli_epi16(_mm256_blendv_epi8(row, _mm256_set1_epi16(kOtherRow), other), 5));
     }
-    const __m128i specials = _mm_setr_epi8(column, '-', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0);
-    const __m128i firstTwo = _mm_setr_epi8(-1, -1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0);
-    const __m128i separators = _mm_set1_epi8(separator);
+    const __m128i separators = _mm_insert_epi8(_mm_insert_epi8(_mm_set1_epi8(separator), column, 0), '-', 1);
     char* p = out;
     size_t j = from;
     const uint8_t* places0 = &kTextPlaces.index[0][0];
@@ -361,8 +362,7 @@ constexpr TextPlaces kTextPlaces;
             continue;
         }
         const __m128i places = _mm_load_si128(reinterpret_cast<const __m128i*>(row));
-        const __m128i digits = _mm_blendv_epi8(_mm_load_si128(reinterpret_cast<const __m128i*>(g.digits[j])),
-                                               specials, firstTwo);
+        const __m128i digits = _mm_load_si128(reinterpret_cast<const __m128i*>(g.digits[j]));
         const __m128i text = _mm_blendv_epi8(_mm_shuffle_epi8(digits, places), separators, places);
         _mm_storeu_si128(reinterpret_cast<__m128i*>(p), text);
         p += length;
@@ -587,7 +587,7 @@ char* WriteDecimal(char* out, int64_t value) {
     }
     const int n = CountDigits(v);
     // Counters and integer channels: up to eight digits in one word, stored
-    // whole into the room of twenty.
+    // whole after the sign, 9 characters at most.
     if (v < kPow10U[8]) {
         number_text::Store8(out, number_text::EightDigits(uint32_t(v)) >> (8 * (8 - n)));
         return out + n;

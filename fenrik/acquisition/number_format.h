@@ -257,7 +257,8 @@ std::string FormatFloatPattern(double value, const std::string& pattern, char se
 void AppendFloatPattern(std::string& out, double value, const std::string& pattern, char separator);
 
 // Decimal integers without a detour through std::string. `out` needs room
-// for 20 characters.
+// for the text (an int64's is at most 20 characters, an int32's 11) and for
+// 9 at least: below 10^8 the digits go in one 8-byte store after the sign.
 char* WriteDecimal(char* out, int64_t value);
 
 // "C:\Data\Run" -> "$HOME/Data/Run": a drive letter stands for the home

@@ -802,6 +802,7 @@ void StartRecording(int64_t StartScan, int64_t EndScan, int64_t PassTimeMs) {
                        ? GConfiguration.Channels[c.channel - 1].RecordFormat
                        : R.numberFormat;
         c.pattern = NumberPattern(c.format);
+        // An integer channel's int32 takes at most 11 characters ("-2147483648").
         R.lineChars += 1 + (c.valType == 0 ? c.pattern.MaxChars() : 11);
     }
     PlanColumns();

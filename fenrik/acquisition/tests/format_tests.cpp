@@ -478,7 +478,8 @@ TEST_F(FileFormats, FilesKeepTheirBytesAtEveryWidth) {
 TEST_F(FileFormats, EveryColumnOfAWideLineIsItsPatternsText) {
     constexpr int kChannels = 43;
     constexpr int64_t kScans = 700;
-    const char* formats[] = {"0.0000", "", "0", "0.0E+", "00.00", "0.0 V", "0.000000000000", "0.00000000"};
+    const char* formats[] = {"0.0000",         "",           "0",   "0.0E+", "00.00", "0.0 V",
+                             "0.000000000000", "0.00000000", ".000"};
     std::vector<std::string> names;
     for (int k = 0; k < kChannels; ++k)
         names.push_back("C" + std::to_string(k));

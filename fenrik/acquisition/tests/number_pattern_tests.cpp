@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <random>
 #include <string>
@@ -407,10 +408,15 @@ TEST(NumberPattern, DecimalIntegers) {
     for (int i = 0; i < 100000; ++i)
         values.insert(values.end(),
                       {int64_t(random()), int64_t(int32_t(random())), int64_t(random() % 100000)});
+    // The recorder leaves an integer column 11 characters, which an int32's
+    // text fills; nothing may be stored past 9 or the text, whichever is more.
     for (int64_t v : values) {
-        char text[24];
+        char text[32];
+        std::memset(text, '#', sizeof text);
         const std::string got(text, WriteDecimal(text, v));
         ASSERT_EQ(got, std::to_string(v));
+        const size_t room = std::max<size_t>(got.size(), 9);
+        ASSERT_EQ(std::string(text + room, sizeof text - room), std::string(sizeof text - room, '#')) << v;
     }
 }
 
