@@ -18,21 +18,11 @@ inline bool StartsWith(std::string_view text, std::string_view prefix) {
 inline bool EndsWith(std::string_view text, std::string_view suffix) {
     return text.ends_with(suffix);
 }
-// Where part first occurs in text (npos when not at all), by hand for short
-// texts: on an assembly line a library search costs more in calls than in
-// comparisons.
+// Where part first occurs in text (npos when not at all). The library's
+// search finds the first character with memchr, which on assembly lines beats
+// a loop by hand in instructions too.
 inline size_t FindShort(std::string_view text, std::string_view part, size_t from = 0) {
-    const size_t m = part.size();
-    if (text.size() > 64 || m == 0) return text.find(part, from);
-    if (m > text.size()) return std::string_view::npos;
-    for (size_t i = from, last = text.size() - m; i <= last; ++i) {
-        if (text[i] != part[0]) continue;
-        size_t k = 1;
-        while (k < m && text[i + k] == part[k])
-            ++k;
-        if (k == m) return i;
-    }
-    return std::string_view::npos;
+    return text.find(part, from);
 }
 inline bool Contains(std::string_view text, std::string_view part) {
     return FindShort(text, part) != std::string_view::npos;
