@@ -158,6 +158,8 @@ void InsertPassBeforeBankStore_tiger(std::vector<std::string>& lines, int /*proc
     // and then no line is copied.
     std::vector<std::pair<size_t, std::string>> passes;
     for (size_t i = 0; i + 1 < lines.size(); ++i) {
+        // Both marks begin with "/": a line without one is passed over in one search.
+        if (lines[i].find('/') == std::string::npos) continue;
         if (!HoldsAfterFirstWithoutBlanks(lines[i], "//@INTERN@DATALESEN@SDRAM_BANK") &&
             !HoldsAfterFirstWithoutBlanks(lines[i], "//@INTERN@LESEN@EXTERNE_BANK"))
             continue;

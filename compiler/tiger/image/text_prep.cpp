@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 namespace {
 
@@ -133,20 +134,42 @@ void TreatPiece(std::string_view piece, std::string_view separator, std::vector<
     lines.push_back(std::move(line));
 }
 
+// a-z to A-Z, eight characters a step; every other byte stays.
+void UpperCaseAscii(std::string& text) {
+    constexpr uint64_t kLow7 = 0x7F7F7F7F7F7F7F7FULL, kHigh = 0x8080808080808080ULL;
+    char* s = text.data();
+    size_t n = text.size(), i = 0;
+    for (; i + 8 <= n; i += 8) {
+        uint64_t x;
+        std::memcpy(&x, s + i, 8);
+        // Per byte, without carries between bytes: the high bit of `fromA` is
+        // set from 'a' up, that of `pastZ` past 'z'; bytes with the high bit set are skipped.
+        const uint64_t seven = x & kLow7;
+        const uint64_t fromA = seven + 0x1F1F1F1F1F1F1F1FULL, pastZ = seven + 0x0505050505050505ULL;
+        const uint64_t lower = fromA & ~pastZ & ~x & kHigh;
+        if (lower == 0) continue;
+        x ^= lower >> 2;
+        std::memcpy(s + i, &x, 8);
+    }
+    for (; i < n; ++i)
+        if (s[i] >= 'a' && s[i] <= 'z') s[i] = static_cast<char>(s[i] - 'a' + 'A');
+}
+
 // Upper-cases `element` in place and cuts it into pieces.
 void SplitElement(std::string& element, std::vector<std::string>& lines) {
-    for (char& ch : element)
-        if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 'a' + 'A');
+    UpperCaseAscii(element);
     std::string_view c = element;
-    if (c.find(';') == std::string_view::npos && !c.empty()) {
+    // The next ";" is searched once per piece, not once per test.
+    size_t semicolon = c.find(';');
+    if (semicolon == std::string_view::npos && !c.empty()) {
         size_t colon = c.find(':');
         if (colon != std::string_view::npos && colon > 0) {
             std::string_view t = TrimEndView(c);
             if (t.find(':') == t.size() - 1) lines.emplace_back(TrimLeadingBlanksView(t));
         }
     }
-    while (c.find(';') != std::string_view::npos) {
-        size_t p = c.find(';');
+    while (semicolon != std::string_view::npos) {
+        size_t p = semicolon;
         // An element whose last ";" has no line feed after it ends there.
         size_t n = c.find('\n');
         if (n == std::string_view::npos) n = c.size();
@@ -158,7 +181,8 @@ void SplitElement(std::string& element, std::vector<std::string>& lines) {
         }
         std::string_view piece = DropLeading(c.substr(0, p));
         c = p < c.size() ? c.substr(p + 1) : std::string_view();
-        if (c.find(';') == std::string_view::npos && !c.empty()) {
+        semicolon = c.find(';');
+        if (semicolon == std::string_view::npos && !c.empty()) {
             c = DropLeading(c);
             if (!c.empty() && c.back() == '\n') {
                 c = TrimEndView(c.substr(0, c.size() - 1));
