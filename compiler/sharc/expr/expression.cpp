@@ -252,25 +252,18 @@ struct DryRunResult {
 };
 thread_local std::map<std::string, DryRunResult> t_DryRunResults;
 
-// What a compile reads and leaves beside its text: the temporaries, the
-// register pool's tables (not its stacks, which a compile leaves as it found
-// them) and the expression stage's flags.
-struct CompileState {
-    TempCounters_adsp temps;
-    RegisterFlags_adsp inUse{}, used{}, pinned{};
+// The part of the compile state that a dry run's bracket does not bring
+// back: the register bindings and the expression stage's flags.
+struct SideState {
     std::map<std::string, std::string> variableToRegister, registerToVariable;
     int warningsEnabled = 1, doubleOperandSeen = 0;
     std::string stringTargetRegister;
     int stringTargetCapacity = -1;
-    bool operator==(const CompileState&) const = default;
+    bool operator==(const SideState&) const = default;
 
-    static CompileState Now() {
+    static SideState Now() {
         const RegisterPool_adsp& pool = g_RegisterPool_adsp;
-        return {SaveTempCounters_adsp(),
-                pool.inUse,
-                pool.used,
-                pool.pinned,
-                pool.variableToRegister,
+        return {pool.variableToRegister,
                 pool.registerToVariable,
                 g_WarningsEnabled,
                 g_DoubleOperandSeen,
@@ -280,8 +273,7 @@ struct CompileState {
     // The state as it is now, compared in place: the maps are not copied.
     bool IsNow() const {
         const RegisterPool_adsp& pool = g_RegisterPool_adsp;
-        return temps == SaveTempCounters_adsp() && inUse == pool.inUse && used == pool.used &&
-               pinned == pool.pinned && variableToRegister == pool.variableToRegister &&
+        return variableToRegister == pool.variableToRegister &&
                registerToVariable == pool.registerToVariable && warningsEnabled == g_WarningsEnabled &&
                doubleOperandSeen == g_DoubleOperandSeen &&
                stringTargetRegister == g_ExprState_adsp.stringTargetRegister &&
@@ -301,39 +293,44 @@ struct CompileState {
 
 private:
     void RestoreFlags() const {
-        RestoreTempCounters_adsp(temps);
-        RegisterPool_adsp& pool = g_RegisterPool_adsp;
-        pool.inUse = inUse, pool.used = used, pool.pinned = pinned;
         g_WarningsEnabled = warningsEnabled, g_DoubleOperandSeen = doubleOperandSeen;
         g_ExprState_adsp.stringTargetRegister = stringTargetRegister;
         g_ExprState_adsp.stringTargetCapacity = stringTargetCapacity;
     }
 };
 
-// The part of the compile state that a dry run's bracket does not bring
-// back: the register bindings and the expression stage's flags.
-struct SideState {
-    std::map<std::string, std::string> variableToRegister, registerToVariable;
-    int warningsEnabled = 1, doubleOperandSeen = 0;
-    std::string stringTargetRegister;
-    int stringTargetCapacity = -1;
+// What a compile reads and leaves beside its text: the temporaries, the
+// register pool's tables (not its stacks, which a compile leaves as it found
+// them) and the expression stage's flags.
+struct CompileState {
+    TempCounters_adsp temps;
+    RegisterFlags_adsp inUse{}, used{}, pinned{};
+    SideState side;
+    bool operator==(const CompileState&) const = default;
 
-    static SideState Now() {
+    static CompileState Now() {
         const RegisterPool_adsp& pool = g_RegisterPool_adsp;
-        return {pool.variableToRegister,
-                pool.registerToVariable,
-                g_WarningsEnabled,
-                g_DoubleOperandSeen,
-                g_ExprState_adsp.stringTargetRegister,
-                g_ExprState_adsp.stringTargetCapacity};
+        return {SaveTempCounters_adsp(), pool.inUse, pool.used, pool.pinned, SideState::Now()};
     }
     bool IsNow() const {
         const RegisterPool_adsp& pool = g_RegisterPool_adsp;
-        return variableToRegister == pool.variableToRegister &&
-               registerToVariable == pool.registerToVariable && warningsEnabled == g_WarningsEnabled &&
-               doubleOperandSeen == g_DoubleOperandSeen &&
-               stringTargetRegister == g_ExprState_adsp.stringTargetRegister &&
-               stringTargetCapacity == g_ExprState_adsp.stringTargetCapacity;
+        return temps == SaveTempCounters_adsp() && inUse == pool.inUse && used == pool.used &&
+               pinned == pool.pinned && side.IsNow();
+    }
+    void Restore() const& {
+        RestoreFlags();
+        side.Restore();
+    }
+    void Restore() && {
+        RestoreFlags();
+        std::move(side).Restore();
+    }
+
+private:
+    void RestoreFlags() const {
+        RestoreTempCounters_adsp(temps);
+        RegisterPool_adsp& pool = g_RegisterPool_adsp;
+        pool.inUse = inUse, pool.used = used, pool.pinned = pinned;
     }
 };
 
