@@ -5,7 +5,6 @@
 #include "port.h"
 #include "text_utils.h"
 
-#include <algorithm>
 #include <bit>
 #include <cctype>
 #include <cmath>
@@ -66,15 +65,9 @@ std::string FormatInt64(const std::string& literal) {
 std::string FormatInteger(const std::string& literal) {
     // Most literals are a few plain digits: read them without the float
     // parse, which gives the same value for up to nine digits.
-    if (!literal.empty() && literal.size() <= 9 &&
-        std::all_of(literal.begin(), literal.end(), [](char c) { return c >= '0' && c <= '9'; })) {
-        uint32_t value = 0;
-        for (char c : literal)
-            value = value * 10 + static_cast<uint32_t>(c - '0');
-        return port::HexZero(value);
-    }
-    if (Contains(literal, ".")) return literal;
     uint32_t value = 0;
+    if (ReadShortDecimal(literal, value)) return port::HexZero(value);
+    if (Contains(literal, ".")) return literal;
     if (Contains(literal, "H")) {
         value = ReadHexLiteral(literal, false);
     } else if (Contains(literal, "B")) {

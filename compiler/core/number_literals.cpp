@@ -24,6 +24,17 @@ uint32_t ReadBinaryLiteral(const std::string& literal) {
     return port::StrToUL32(literal.substr(0, literal.size() - 1), 2);
 }
 
+bool ReadShortDecimal(std::string_view literal, uint32_t& value) {
+    if (literal.empty() || literal.size() > 9) return false;
+    uint32_t v = 0;
+    for (char c : literal) {
+        if (c < '0' || c > '9') return false;
+        v = v * 10 + static_cast<uint32_t>(c - '0');
+    }
+    value = v;
+    return true;
+}
+
 void CheckDecimalLiteral(const std::string& literal) {
     if (literal.find_first_of("ABCDFGHIJKLMNOPQRSTUVWXYZ") != std::string::npos) RaiseCompileError(8);
 }

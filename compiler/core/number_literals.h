@@ -18,6 +18,9 @@ int IsNumericConstant(std::string_view text);
 uint32_t ReadHexLiteral(const std::string& literal, bool upperCaseForSign);
 // A binary literal "...B": the checks (error 8) and the value.
 uint32_t ReadBinaryLiteral(const std::string& literal);
+// A literal of one to nine decimal digits, the common case, read without
+// floating point; false, value untouched, for any other text.
+bool ReadShortDecimal(std::string_view literal, uint32_t& value);
 // A decimal literal with no letter but "E": error 8 otherwise.
 void CheckDecimalLiteral(const std::string& literal);
 // Folds two float constants of an expression: error 99 when there is no

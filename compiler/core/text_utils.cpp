@@ -204,23 +204,20 @@ std::string IntegerLiteralToHex(const std::string& literal) {
     if (literal.find('.') != std::string::npos) return literal;
     uint32_t value = 0;
     // Up to nine decimal digits, the common case, need no floating point.
-    const bool digits = !literal.empty() && literal.size() <= 9 &&
-                        std::all_of(literal.begin(), literal.end(), [](char c) { return IsDigit(c); });
-    if (digits) {
-        for (char c : literal)
-            value = value * 10 + static_cast<uint32_t>(c - '0');
-    } else if (literal.find('H') != std::string::npos) {
-        value = ReadHexLiteral(literal, false);
-    } else if (literal.find('B') != std::string::npos) {
-        value = ReadBinaryLiteral(literal);
-    } else {
-        if (literal.find_first_of("ABCDFGHIJKLMNOPQRSTUVWXYZ") != std::string::npos) RaiseCompileError(8);
-        double v = std::trunc(port::StrToDouble(literal));
-        if (!std::isfinite(v)) RaiseCompileError(8);
-        // No range check: the value wraps to its low 32 bits.
-        double wrapped = std::fmod(v, 4294967296.0);
-        if (wrapped < 0) wrapped += 4294967296.0;
-        value = static_cast<uint32_t>(wrapped);
+    if (!ReadShortDecimal(literal, value)) {
+        if (literal.find('H') != std::string::npos) {
+            value = ReadHexLiteral(literal, false);
+        } else if (literal.find('B') != std::string::npos) {
+            value = ReadBinaryLiteral(literal);
+        } else {
+            if (literal.find_first_of("ABCDFGHIJKLMNOPQRSTUVWXYZ") != std::string::npos) RaiseCompileError(8);
+            double v = std::trunc(port::StrToDouble(literal));
+            if (!std::isfinite(v)) RaiseCompileError(8);
+            // No range check: the value wraps to its low 32 bits.
+            double wrapped = std::fmod(v, 4294967296.0);
+            if (wrapped < 0) wrapped += 4294967296.0;
+            value = static_cast<uint32_t>(wrapped);
+        }
     }
     // As "%x" writes it, without going through the formatter.
     char buffer[8];

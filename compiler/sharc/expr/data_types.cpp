@@ -1,6 +1,5 @@
 #include "sharc/expr/data_types.h"
 
-#include <algorithm>
 #include <cstdint>
 
 #include "compile_error.h"
@@ -108,15 +107,9 @@ std::string NewDoubleTemporary_adsp(std::string& declarations) {
 
 std::string FormatIntegerConstant_adsp(const std::string& literal) {
     // Most literals are a few decimal digits: read without the number scanner.
-    if (!literal.empty() && literal.size() <= 9 &&
-        std::all_of(literal.begin(), literal.end(), [](char c) { return c >= '0' && c <= '9'; })) {
-        uint32_t value = 0;
-        for (char c : literal)
-            value = value * 10 + static_cast<uint32_t>(c - '0');
-        return port::HexZero(value);
-    }
+    uint32_t value = 0;
+    if (ReadShortDecimal(literal, value)) return port::HexZero(value);
     if (literal.find('.') != std::string::npos) return literal;
-    uint32_t value;
     if (literal.find('H') != std::string::npos) {
         value = ReadHexLiteral(literal, false);
     } else if (literal.find('B') != std::string::npos) {
