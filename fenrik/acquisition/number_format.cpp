@@ -183,13 +183,14 @@ constexpr FlagBytes kFlagBytes;
     return _mm256_add_epi16(digits, _mm256_set1_epi16(0x3030));
 }
 
-// The digits of each 32-bit lane below 10^8 (none for 0) as CountDigits
+// The digits of each 32-bit lane below 10^8 (one for 0) as CountDigits
 // finds them from the bit width, here the exponent of the lane as a
 // single: from 2^24 on, where the single may round up, every width
 // guesses 7 digits or more, and 7 stays exact there.
 [[gnu::target("avx2"), gnu::always_inline]] inline __m256i DigitsOfHalves(__m256i x) {
     const __m256i one = _mm256_set1_epi32(1);
-    const __m256 single = _mm256_cvtepi32_ps(_mm256_max_epi32(x, one));
+    x = _mm256_max_epi32(x, one);
+    const __m256 single = _mm256_cvtepi32_ps(x);
     const __m256i width =
         _mm256_sub_epi32(_mm256_srli_epi32(_mm256_castps_si256(single), 23), _mm256_set1_epi32(126));
     // width < 2^15 in the low half of each lane: one 16-bit multiply.
@@ -250,9 +251,9 @@ constexpr FlagBytes kFlagBytes;
         const __m256i pair23 = _mm256_permute2x128_si256(first, second, 0x31);
         _mm256_store_si256(reinterpret_cast<__m256i*>(out.digits[k]), pair01);
         _mm256_store_si256(reinterpret_cast<__m256i*>(out.digits[k + 2]), pair23);
-        // Each value's digit count from its halves of eight digits (none
-        // for 0): the high half's and eight where it has any, else the low
-        // half's, at least its column's.
+        // Each value's digit count from its halves of eight digits: the
+        // high half's and eight where it has any, else the low half's (one
+        // for 0, as the text of 0 shows), at least its column's.
         const __m256i halfDigits = DigitsOfHalves(eights);
         const __m256i counts64 = _mm256_blendv_epi8(_mm256_srli_epi64(halfDigits, 32),
                                                     _mm256_add_epi32(halfDigits, _mm256_set1_epi32(8)),

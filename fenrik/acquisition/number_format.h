@@ -192,7 +192,10 @@ void DigitsOfGroup(const uint32_t* words, const double* scales, const uint8_t* m
 // they are written from digits: returns the first that is not, or n.
 // `decimals` are the values' digits after the separator (at most 8), in
 // a row that may be read up to kGroupValues past `from`. Writes up to 16
-// bytes past the texts.
+// bytes past the texts, and no store for a text reaches kDigitsTextReach
+// bytes from its column's separator: within the 1 + MaxChars() bytes a
+// single's column has.
+inline constexpr size_t kDigitsTextReach = 27;
 size_t WriteTextsOfGroup(char*& out, const GroupDigits& g, const uint8_t* decimals, size_t from, size_t n,
                          char column, char separator);
 // Which vector width DigitsOfGroup and WriteTextsOfGroup use: the widest this processor has,

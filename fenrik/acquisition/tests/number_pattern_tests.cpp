@@ -339,10 +339,15 @@ TEST(NumberPattern, MillionsOfRandomValuesAsTheFormerFormatterWroteThem) {
 // columns' patterns (scale 0: the pattern writes the text itself) and the
 // values, edges and random singles alike, whatever words follow the group.
 TEST(NumberPattern, AGroupOfValuesHasItsPatternsTextsAtEveryVectorWidth) {
-    const NumberPattern patterns[] = {NumberPattern("0.0000"),     NumberPattern("0"),
-                                      NumberPattern("0.00000000"), NumberPattern("00.00"),
-                                      NumberPattern("0.0E+"),      NumberPattern(".000"),
-                                      NumberPattern("0.000"),      NumberPattern("00000000.00000000")};
+    const NumberPattern patterns[] = {NumberPattern("0.0000"),
+                                      NumberPattern("0"),
+                                      NumberPattern("0.00000000"),
+                                      NumberPattern("00.00"),
+                                      NumberPattern("0.0E+"),
+                                      NumberPattern(".000"),
+                                      NumberPattern("0.000"),
+                                      NumberPattern("00000000.00000000"),
+                                      NumberPattern("")};
     std::vector<uint32_t> words;
     for (double v : EdgeValues())
         words.push_back(std::bit_cast<uint32_t>(float(v)));
@@ -394,6 +399,113 @@ TEST(NumberPattern, AGroupOfValuesHasItsPatternsTextsAtEveryVectorWidth) {
                                   << ": \"" << std::string(static_cast<const char*>(text), end)
                                   << "\", want \"" << want << "\"";
             }
+        }
+    }
+    number_text::UseDigitWidth(number_text::WidestDigitWidth());
+}
+
+// A recorded line's texts at every vector width, written as the recorder
+// writes them (its digits 32 values at a time, then the texts written from
+// digits, the others by their pattern or as integers): each column's as
+// its pattern writes it, whatever the line's length, the columns and the
+// values. What a line stores past its texts stays within 16 bytes of its
+// end and within its last column's room: kDigitsTextReach from digits,
+// 1 + MaxChars() from its pattern, 1 + 11 for an int32.
+TEST(NumberPattern, ALineOfValuesHasItsPatternsTextsAndStoresWithinItsRoom) {
+    const NumberPattern patterns[] = {NumberPattern("0.0000"),
+                                      NumberPattern("0"),
+                                      NumberPattern("0.00000000"),
+                                      NumberPattern("00.00"),
+                                      NumberPattern("0.0E+"),
+                                      NumberPattern(".000"),
+                                      NumberPattern("0.000000000000000"),
+                                      NumberPattern("00000000.00000000"),
+                                      NumberPattern("000000000000000"),
+                                      NumberPattern(""),
+                                      NumberPattern("-")};
+    for (const NumberPattern& p : patterns)
+        EXPECT_TRUE(p.RoundingScale() == 0 || number_text::kDigitsTextReach <= 1 + p.MaxChars());
+    struct Line {
+        const NumberPattern* columns[80]; // none: an integer
+    };
+    std::vector<uint32_t> words;
+    for (double v : EdgeValues())
+        words.push_back(std::bit_cast<uint32_t>(float(v)));
+    std::mt19937_64 random(20261230);
+    for (int i = 0; i < 40000; ++i) {
+        const double m = double(random() % 100000000) / 1e8 * std::pow(10.0, int(random() % 20) - 8);
+        words.push_back(i % 23 == 0 ? uint32_t(random())
+                                    : std::bit_cast<uint32_t>(float(random() & 1 ? -m : m)));
+    }
+    std::vector<number_text::DigitWidth> widths = {number_text::DigitWidth::Plain};
+    if (number_text::WidestDigitWidth() >= number_text::DigitWidth::SSE2)
+        widths.push_back(number_text::DigitWidth::SSE2);
+    if (number_text::WidestDigitWidth() >= number_text::DigitWidth::AVX2)
+        widths.push_back(number_text::DigitWidth::AVX2);
+    int failures = 0;
+    for (number_text::DigitWidth width : widths) {
+        number_text::UseDigitWidth(width);
+        size_t n = 1;
+        for (size_t first = 0; first < words.size(); first += n, n = n % 70 + 1) {
+            n = std::min(n, words.size() - first);
+            uint32_t w[83] = {};
+            double scales[83] = {};
+            uint8_t least[83] = {}, decimals[83 + number_text::kGroupValues] = {};
+            Line line{};
+            std::string want;
+            size_t lastStart = 0;
+            for (size_t j = 0; j < n; ++j) {
+                w[j] = words[first + j];
+                // Every other line of the first four patterns alone, which
+                // take the line's widest stores.
+                const size_t kind = (first + j * 7) % (n % 2 ? 4 : std::size(patterns) + 1);
+                line.columns[j] = kind < std::size(patterns) ? &patterns[kind] : nullptr;
+                lastStart = want.size();
+                want += ';';
+                if (line.columns[j]) {
+                    scales[j] = line.columns[j]->RoundingScale();
+                    least[j] = uint8_t(line.columns[j]->MinDigits());
+                    decimals[j] = uint8_t(line.columns[j]->Decimals());
+                    line.columns[j]->Append(want, std::bit_cast<float>(w[j]), '.');
+                } else {
+                    want += std::to_string(int32_t(w[j]));
+                }
+            }
+            // Past the line, as in the recorder's rows, the next line's
+            // words with the scale 0.
+            for (size_t j = n; j < n + 3; ++j)
+                w[j] = words[(first + j) % words.size()];
+            std::vector<char> text(80 * 400 + 64, '#');
+            char* end = text.data();
+            number_text::GroupDigits g;
+            for (size_t group = 0; group < n; group += number_text::kGroupValues) {
+                const size_t m = std::min(number_text::kGroupValues, n - group);
+                number_text::DigitsOfGroup(w + group, scales + group, least + group, m, g);
+                for (size_t j = 0; j < m; ++j) {
+                    if (g.flags[j] & number_text::kFromDigits) {
+                        j = number_text::WriteTextsOfGroup(end, g, decimals + group, j, m, ';', '.');
+                        if (j == m) break;
+                    }
+                    *end++ = ';';
+                    const NumberPattern* pattern = line.columns[group + j];
+                    end = pattern ? pattern->Write(end, std::bit_cast<float>(w[group + j]), '.')
+                                  : WriteDecimal(end, int32_t(w[group + j]));
+                }
+            }
+            const std::string got(text.data(), size_t(end - text.data()));
+            size_t reach = text.size();
+            while (reach > 0 && text[reach - 1] == '#')
+                --reach;
+            const NumberPattern* last = line.columns[n - 1];
+            const bool fromDigits = last && scales[n - 1] != 0 &&
+                                    std::fabs(std::bit_cast<float>(w[n - 1]) * scales[n - 1]) < 9e15;
+            const size_t room = fromDigits ? number_text::kDigitsTextReach
+                                : last     ? 1 + last->MaxChars()
+                                           : 1 + 11;
+            const bool within = reach <= got.size() + 16 && reach <= lastStart + room;
+            if ((got != want || !within) && ++failures <= 10)
+                ADD_FAILURE() << "width " << int(width) << ", a line of " << n << " from " << first << ": \""
+                              << got << "\", want \"" << want << "\", stores reach " << reach;
         }
     }
     number_text::UseDigitWidth(number_text::WidestDigitWidth());
