@@ -143,7 +143,9 @@ void TickRing(void*, uint16_t device, int16_t process, int64_t nowMs) {
     if (r.frozen) return;
     DataArray* data = sim.FindData(*d, int16_t(ring.dataNumber));
     const int32_t delay = d->processes[process].delay;
-    if (!data || delay <= 0 || ring.wordsPerScan < 1 || ring.ringWords < ring.wordsPerScan) return;
+    if (!data || delay <= 0 || ring.wordsPerScan < 1 || ring.ringWords < ring.wordsPerScan ||
+        data->words.size() < size_t(ring.ringWords) + 1)
+        return;
     const double rate = ProcessorTicks(d->processorCode) / delay;
     const int64_t due = int64_t(std::floor(double(nowMs - r.originMs) * rate / 1000.0));
     int64_t scans = due - r.scansWritten;
@@ -161,21 +163,41 @@ void TickRing(void*, uint16_t device, int16_t process, int64_t nowMs) {
     }
     // A scan at a time, the words every signal of a kind shares worked out
     // once: at 1 MHz and 64 words a scan this loop is the simulator's cost.
-    std::vector<int32_t> kinds(size_t(ring.wordsPerScan));
-    for (int w = 1; w < ring.wordsPerScan; ++w)
-        kinds[size_t(w)] = ring.signals[(w - 1) % TARVO_SIM_RING_SIGNALS];
-    std::vector<uint32_t> scan(size_t(ring.wordsPerScan));
+    // Ramp, counter and packed words are masks of those shared words (none
+    // for zero), so the loop has no branch; the sines, and kinds this code
+    // does not know (a sine too), are filled in after it.
+    const size_t words = size_t(ring.wordsPerScan);
+    std::vector<uint32_t> rampMask(words), counterMask(words), packedMask(words), scan(words);
+    std::vector<int> slow;
+    for (size_t w = 1; w < words; ++w) {
+        const int32_t kind = ring.signals[(w - 1) % TARVO_SIM_RING_SIGNALS];
+        rampMask[w] = kind == TARVO_SIM_SIGNAL_RAMP ? ~0u : 0u;
+        counterMask[w] = kind == TARVO_SIM_SIGNAL_FLOAT_COUNTER ? ~0u : 0u;
+        packedMask[w] = kind == TARVO_SIM_SIGNAL_PACKED ? ~0u : 0u;
+        if (kind != TARVO_SIM_SIGNAL_RAMP && kind != TARVO_SIM_SIGNAL_FLOAT_COUNTER &&
+            kind != TARVO_SIM_SIGNAL_PACKED && kind != TARVO_SIM_SIGNAL_ZERO)
+            slow.push_back(int(w));
+    }
     for (int64_t s = first; s < first + scans; ++s) {
         const uint32_t ramp = SignalWord(TARVO_SIM_SIGNAL_RAMP, s, 0);
         const uint32_t counter = SignalWord(TARVO_SIM_SIGNAL_FLOAT_COUNTER, s, 0);
         const uint32_t high = uint32_t(s & 0xFFFF) << 16, low = uint32_t(uint64_t(s) * 3);
-        scan[0] = uint32_t(s);
-        for (int w = 1; w < ring.wordsPerScan; ++w) {
-            const int32_t kind = kinds[size_t(w)];
-            scan[size_t(w)] = kind == TARVO_SIM_SIGNAL_RAMP            ? ramp
-                              : kind == TARVO_SIM_SIGNAL_FLOAT_COUNTER ? counter
-                              : kind == TARVO_SIM_SIGNAL_PACKED        ? high | ((low + uint32_t(w)) & 0xFFFF)
-                                                                       : SignalWord(kind, s, w);
+        // Straight into the ring where the scan fits before its end.
+        const bool fits = r.writeIndex + ring.wordsPerScan - 1 <= ring.ringWords;
+        uint32_t* out = fits ? data->words.data() + r.writeIndex : scan.data();
+        out[0] = uint32_t(s);
+        for (size_t w = 1; w < words; ++w)
+            out[w] = (ramp & rampMask[w]) | (counter & counterMask[w]) |
+                     ((high | ((low + uint32_t(w)) & 0xFFFF)) & packedMask[w]);
+        for (const int w : slow)
+            out[w] = SignalWord(ring.signals[(w - 1) % TARVO_SIM_RING_SIGNALS], s, w);
+        if (fits) {
+            r.writeIndex += ring.wordsPerScan;
+            if (r.writeIndex > ring.ringWords) {
+                r.writeIndex = 1;
+                ++r.laps;
+            }
+            continue;
         }
         // The scan up to the ring's end, the rest from its start.
         for (int w = 0; w < ring.wordsPerScan;) {
