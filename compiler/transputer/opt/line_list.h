@@ -37,6 +37,7 @@ public:
     int Next(int node) const { return node < 0 ? -1 : links_[size_t(node)].next; }
     int Prev(int node) const { return node < 0 ? -1 : links_[size_t(node)].prev; }
     int ScanStart() const;
+    int Head() const { return head_; }
 
     const std::string& Text(int node) const {
         const size_t k = size_t(node);

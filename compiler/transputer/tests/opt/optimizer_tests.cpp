@@ -191,6 +191,31 @@ TEST_F(OptimizerTest, LineListFollowsRewrittenAndInsertedLines) {
     EXPECT_EQ(l.Take(), (Lines{"ldc 1", "ldc 2"}));
 }
 
+// The second dead-variable pass finds what the passes before it changed: lines
+// rewritten, moved or removed since the first pass asked about their names.
+TEST_F(OptimizerTest, SecondPassSeesTheRewritesBetween) {
+    const struct {
+        Lines in, out;
+    } cases[] = {
+        // The rev swap puts the temporary's load right after its store.
+        {{"ILN@Temp3", "ILNA", "ldl ILNA", "stl ILN@Temp3", "ldc 5", "ldl ILN@Temp3", "rev", "diff",
+          "stl ILNA"},
+         {"ILNA", "ldl ILNA", "ldc 5", "diff", "stl ILNA"}},
+        // Dropping the unused index temporary leaves B stored and never read.
+        {{"ILNB", "ILN@TempIndex1", "ldc 3", "stl ILNB", "ldl ILNB", "stl ILN@TempIndex1",
+          "ldl ILAX[@TempIndex12]", "stl ILNA"},
+         {"ldl ILAX[@TempIndex12]", "stl ILNA"}},
+        // The folded compare keeps the load that names A.
+        {{"ILNA", "ldc 7", "stl ILNA", "ldc 7", "ldl ILNA", "diff", "eqc 0", "stl ILNA"},
+         {"ILNA", "ldc 7", "stl ILNA", "ldl ILNA", "eqc 7", "stl ILNA"}},
+    };
+    for (const auto& c : cases) {
+        g_AsmLines = WithHead(c.in);
+        OptimizeAssembly(BuildContext{}, 800);
+        EXPECT_EQ(g_AsmLines, WithHead(c.out)) << c.in.front();
+    }
+}
+
 TEST_F(OptimizerTest, DriverSplitsAndKeepsTheHead) {
     g_AsmLines = {"PRI_HIGH\nILNNWTIME\n  ILNGLOBALHEAP",
                   "ILNLOCALHEAP\nILNALTERHEAP",
