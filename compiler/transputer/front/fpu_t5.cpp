@@ -30,9 +30,18 @@ std::string Other(const std::string& slot) {
     return slot == "1" ? "2" : "1";
 }
 
-void Insert(int at, const Lines& lines) {
+// Moves `lines` in from `from` on; returns how many went in.
+int Insert(int at, Lines&& lines, size_t from = 0) {
     const auto pos = std::clamp<size_t>(static_cast<size_t>(std::max(at, 0)), 0, g_AsmLines.size());
-    g_AsmLines.insert(g_AsmLines.begin() + static_cast<std::ptrdiff_t>(pos), lines.begin(), lines.end());
+    g_AsmLines.insert(g_AsmLines.begin() + static_cast<std::ptrdiff_t>(pos),
+                      std::make_move_iterator(lines.begin() + static_cast<std::ptrdiff_t>(from)),
+                      std::make_move_iterator(lines.end()));
+    return static_cast<int>(lines.size() - from);
+}
+
+// `to` followed by `lines`, which are moved.
+void Append(Lines& to, Lines&& lines) {
+    to.insert(to.end(), std::make_move_iterator(lines.begin()), std::make_move_iterator(lines.end()));
 }
 
 void Erase(int at) {
@@ -86,8 +95,7 @@ Lines UnlessNan(const std::string& nan) {
 Lines ResultNan(const std::string& a, const std::string& b, const std::string& r, Lines invalid) {
     invalid.insert(invalid.end(), {"ldc " + kDefaultNan, "prod"});
     for (const std::string& x : {b, a}) {
-        const Lines nan = UnlessNan("ILN@NAN" + x);
-        invalid.insert(invalid.end(), nan.begin(), nan.end());
+        Append(invalid, UnlessNan("ILN@NAN" + x));
     }
     invalid.push_back("stl ILN@NAN" + r);
     return invalid;
@@ -100,8 +108,8 @@ Lines IsInfinite(const std::string& x) {
 Lines IsZero(const std::string& x) {
     return {"ldl ILN@WERT" + x, "eqc 0"};
 }
-Lines Both(Lines x, const Lines& y, const char* op = "and") {
-    x.insert(x.end(), y.begin(), y.end());
+Lines Both(Lines x, Lines y, const char* op = "and") {
+    Append(x, std::move(y));
     x.push_back(op);
     return x;
 }
@@ -115,8 +123,7 @@ Lines PackSequence(const std::string& r) {
                    // The bits an operation dropped are kept in the fraction's
                    // lowest bit: an empty guard word rounds exact ties to even.
                    "ldl ILN@WERT" + r, "ldc 0", "norm", "postnormsn", "roundsn", l2, "ldl ILN@NEG" + r, "or"};
-    const Lines nan = UnlessNan("ILN@NAN" + r);
-    lines.insert(lines.end(), nan.begin(), nan.end());
+    Append(lines, UnlessNan("ILN@NAN" + r));
     return lines;
 }
 
@@ -174,9 +181,7 @@ Lines ConversionSequence(const std::string& r) {
 // Replaces line k by the first line of `lines` and inserts the rest after it.
 int Rewrite(int k, Lines lines) {
     At(k) = std::move(lines.front());
-    lines.erase(lines.begin());
-    Insert(k + 1, lines);
-    return static_cast<int>(lines.size());
+    return Insert(k + 1, std::move(lines), 1);
 }
 
 // The "ldc" operand as a hexadecimal INTEGER, saturated to 32 bits, packed.
@@ -207,8 +212,7 @@ int ConvertInteger(int k, const std::string& slot) {
                  {"ldl ILN@WERT" + r, "eqc 0", "cj " + l2, "ldc 0", "ldc 0", "cj " + l3, "ldc 0", l2,
                   "ldl ILN@WERT" + r, "ldc 0", "norm", "postnormsn", "roundsn", "ldl ILN@NEG" + r, "or", l3});
     if (!slot.empty()) {
-        const Lines unpack = Unpack(r);
-        lines.insert(lines.end(), unpack.begin(), unpack.end());
+        Append(lines, Unpack(r));
         lines.insert(lines.end(), {"ldc 0", "stl ILN@NAN" + r});
     }
     return Rewrite(k, std::move(lines));
@@ -226,8 +230,8 @@ int LoadInteger(int k, const std::string& slot) {
             At(k - 2) = "dup";
             At(k - 1) = "stl ILN@WERT" + slot + "O";
             At(k) = "unpacksn";
-            Insert(k + 1, {"stl ILN@WERT" + slot, "stl ILN@POT" + slot, "ldc 0", "stl ILN@NEG" + slot,
-                           "ldc 0", "stl ILN@NAN" + slot});
+            Insert(k + 1, Lines{"stl ILN@WERT" + slot, "stl ILN@POT" + slot, "ldc 0", "stl ILN@NEG" + slot,
+                                "ldc 0", "stl ILN@NAN" + slot});
             return 6;
         }
         if (StartsWith(prev, "ldlp 0")) {
@@ -255,14 +259,9 @@ int ExpandArithmetic(int k, const std::string& a, const std::string& b, const st
     const std::string l1 = NewFpuLabel();
     // Aligns the fraction of `x` to the exponent of `y`, two bits of headroom.
     const auto align = [&](const std::string& x, const std::string& y) {
-        const Lines shift =
-            ShiftRightSticky(x, {"ldl ILN@POT" + y, "ldl ILN@POT" + x, "diff", "ldc 2", "sum"});
-        lines.insert(lines.end(), shift.begin(), shift.end());
+        Append(lines, ShiftRightSticky(x, {"ldl ILN@POT" + y, "ldl ILN@POT" + x, "diff", "ldc 2", "sum"}));
     };
-    const auto headroom = [&](const std::string& x) {
-        const Lines shift = ShiftRightSticky(x, {"ldc 2"});
-        lines.insert(lines.end(), shift.begin(), shift.end());
-    };
+    const auto headroom = [&](const std::string& x) { Append(lines, ShiftRightSticky(x, {"ldc 2"})); };
     lines.push_back("cj " + l1);
     align(a, b);
     headroom(b);
@@ -293,8 +292,7 @@ int ExpandArithmetic(int k, const std::string& a, const std::string& b, const st
     };
     Lines same = {"ldl ILN@WERT" + a + "O", "ldl ILN@WERT" + b + "O", "diff", "eqc 0"};
     if (!difference) same.push_back("eqc 0");
-    const Lines nan = ResultNan(a, b, r, Both(Both(infinite(a), infinite(b)), same));
-    lines.insert(lines.end(), nan.begin(), nan.end());
+    Append(lines, ResultNan(a, b, r, Both(Both(infinite(a), infinite(b)), same)));
     return Rewrite(k, std::move(lines));
 }
 
@@ -358,20 +356,17 @@ int ExpandFpLoad(int k, const std::string& line, int, const std::string& slot) {
         }
         Lines unpack = UnpackKeepingInfinity(r);
         unpack.insert(unpack.end(), {"ldc 0", "stl ILN@NEG" + r});
-        const Lines nan = NanOfPacked(r);
-        unpack.insert(unpack.end(), nan.begin(), nan.end());
+        Append(unpack, NanOfPacked(r));
         if (addressForm) return Rewrite(k, std::move(unpack));
-        Insert(k + 1, unpack);
-        return static_cast<int>(unpack.size());
+        return Insert(k + 1, std::move(unpack));
     }
     if (StartsWith(line, "fpldzerosn")) {
         At(k) = "ldc 0";
         if (r.empty()) return 0;
-        const Lines zero = {"ldc 0",          "stl ILN@NEG" + r,  "ldc 0",           "stl ILN@WERT" + r + "O",
-                            "unpacksn",       "stl ILN@WERT" + r, "stl ILN@POT" + r, "ldc 0",
-                            "stl ILN@NAN" + r};
-        Insert(k + 1, zero);
-        return static_cast<int>(zero.size());
+        Lines zero = {"ldc 0",          "stl ILN@NEG" + r,  "ldc 0",           "stl ILN@WERT" + r + "O",
+                      "unpacksn",       "stl ILN@WERT" + r, "stl ILN@POT" + r, "ldc 0",
+                      "stl ILN@NAN" + r};
+        return Insert(k + 1, std::move(zero));
     }
     if (StartsWith(line, "fpi32tor32")) return LoadInteger(k, r);
     RaiseCompileError(1);
@@ -395,21 +390,15 @@ int ExpandFpStore(int k, const std::string& line, int processorCode, const std::
     }
     if (single) {
         if (slot.empty()) return -1;
-        const Lines pack = PackSequence(slot);
-        Insert(p, pack);
-        return static_cast<int>(pack.size()) - 1;
+        return Insert(p, PackSequence(slot)) - 1;
     }
     if (slot.empty()) {
         Lines lines = Unpack("1");
-        const Lines convert = ConversionSequence("1");
-        lines.insert(lines.end(), convert.begin(), convert.end());
-        Insert(p, lines);
-        return static_cast<int>(lines.size()) - 1;
+        Append(lines, ConversionSequence("1"));
+        return Insert(p, std::move(lines)) - 1;
     }
     const int normalise = ExpandFpNormalise(p, slot, processorCode) + 1;
-    const Lines convert = ConversionSequence(slot);
-    Insert(p + normalise, convert);
-    return normalise + static_cast<int>(convert.size()) - 1;
+    return normalise + Insert(p + normalise, ConversionSequence(slot)) - 1;
 }
 
 int ExpandFpNormalise(int k, const std::string& t, int) {
@@ -417,10 +406,8 @@ int ExpandFpNormalise(int k, const std::string& t, int) {
         !StartsWith(At(k - 1), "ldlp") && !StartsWith(At(k - 1), "ldnlp"))
         --k;
     Lines lines = PackSequence(t);
-    const Lines unpack = UnpackKeepingInfinity(t);
-    lines.insert(lines.end(), unpack.begin(), unpack.end());
-    Insert(k, lines);
-    return static_cast<int>(lines.size()) - 1;
+    Append(lines, UnpackKeepingInfinity(t));
+    return Insert(k, std::move(lines)) - 1;
 }
 
 int ExpandFpAbs(int k, const std::string& t, int) {
@@ -447,11 +434,9 @@ Lines Ordered(const std::string& a, const std::string& b) {
 // Equal packed values, or +0 and -0; never a NaN.
 int ExpandFpEq(int k, const std::string& a, const std::string& b, int) {
     Lines lines = {"ldl ILN@WERT" + a + "O", "ldl ILN@WERT" + b + "O", "diff", "eqc 0"};
-    const Lines zero = BothZero(a, b);
-    lines.insert(lines.end(), zero.begin(), zero.end());
+    Append(lines, BothZero(a, b));
     lines.push_back("or");
-    const Lines ordered = Ordered(a, b);
-    lines.insert(lines.end(), ordered.begin(), ordered.end());
+    Append(lines, Ordered(a, b));
     return Rewrite(k, std::move(lines));
 }
 
@@ -481,11 +466,9 @@ int ExpandFpGt(int k, const std::string& a, const std::string& b, int) {
                    l2,
                    "stl 0"};
     // +0 is not greater than -0.
-    const Lines zero = BothZero(a, b);
-    lines.insert(lines.end(), zero.begin(), zero.end());
+    Append(lines, BothZero(a, b));
     lines.insert(lines.end(), {"eqc 0", "and"});
-    const Lines ordered = Ordered(a, b);
-    lines.insert(lines.end(), ordered.begin(), ordered.end());
+    Append(lines, Ordered(a, b));
     return Rewrite(k, std::move(lines));
 }
 
@@ -511,13 +494,11 @@ int ExpandFpMul(int k, const std::string& a, const std::string& b, const std::st
     // An infinity times a zero.
     Lines lines =
         ResultNan(a, b, r, Both(Both(IsInfinite(a), IsInfinite(b), "or"), Both(IsZero(a), IsZero(b), "or")));
-    const Lines normalise = NormaliseOperands(a, b);
-    lines.insert(lines.end(), normalise.begin(), normalise.end());
+    Append(lines, NormaliseOperands(a, b));
     // The high word of the product; a non-zero low word sets its sticky bit.
     lines.insert(lines.end(), {"ldc 0", "ldl ILN@WERT" + a, "ldl ILN@WERT" + b, "lmul", "eqc 0", "eqc 0",
                                "or", "stl ILN@WERT" + r});
-    const Lines sign = SignOfProduct(a, b, r);
-    lines.insert(lines.end(), sign.begin(), sign.end());
+    Append(lines, SignOfProduct(a, b, r));
     lines.insert(lines.end(),
                  {"ldl ILN@POT" + a, "ldl ILN@POT" + b, "sum", "ldc 7E", "diff", "stl ILN@POT" + r});
     return Rewrite(k, std::move(lines));
@@ -531,17 +512,14 @@ int ExpandFpDiv(int k, const std::string& a, const std::string& b, const std::st
         ResultNan(a, b, r, Both(Both(IsZero(a), IsZero(b)), Both(IsInfinite(a), IsInfinite(b)), "or"));
     lines.insert(lines.end(), {"ldl ILN@WERT" + b, "eqc 0", "dup", "ldc 400", "prod", "ldl ILN@POT" + a,
                                "sum", "stl ILN@POT" + a, "ldl ILN@WERT" + b, "or", "stl ILN@WERT" + b});
-    const Lines normalise = NormaliseOperands(a, b);
-    lines.insert(lines.end(), normalise.begin(), normalise.end());
-    const Lines divide = {"ldc 0", "ldl ILN@WERT" + a, "ldl ILN@WERT" + b, "ldiv", "stl ILN@WERT" + a,
-                          "ldc 0", "ldl ILN@WERT" + b, "ldiv", "stl ILN@WERT" + b,
-                          // A remainder or a quotient bit shifted out sets the sticky bit.
-                          "eqc 0", "eqc 0", "ldl ILN@WERT" + b, "ldc 3", "and", "or", "eqc 0", "eqc 0",
-                          "stl 0", "ldl ILN@WERT" + a, "ldl ILN@WERT" + b, "ldc 2", "lshr", "ldl 0", "or",
-                          "stl ILN@WERT" + r};
-    lines.insert(lines.end(), divide.begin(), divide.end());
-    const Lines sign = SignOfProduct(a, b, r);
-    lines.insert(lines.end(), sign.begin(), sign.end());
+    Append(lines, NormaliseOperands(a, b));
+    Append(lines,
+           {"ldc 0", "ldl ILN@WERT" + a, "ldl ILN@WERT" + b, "ldiv", "stl ILN@WERT" + a, "ldc 0",
+            "ldl ILN@WERT" + b, "ldiv", "stl ILN@WERT" + b,
+            // A remainder or a quotient bit shifted out sets the sticky bit.
+            "eqc 0", "eqc 0", "ldl ILN@WERT" + b, "ldc 3", "and", "or", "eqc 0", "eqc 0", "stl 0",
+            "ldl ILN@WERT" + a, "ldl ILN@WERT" + b, "ldc 2", "lshr", "ldl 0", "or", "stl ILN@WERT" + r});
+    Append(lines, SignOfProduct(a, b, r));
     lines.insert(lines.end(),
                  {"ldl ILN@POT" + a, "ldl ILN@POT" + b, "diff", "ldc 80", "sum", "stl ILN@POT" + r});
     return Rewrite(k, std::move(lines));
