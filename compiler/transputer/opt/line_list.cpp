@@ -150,7 +150,7 @@ int LineList::InsertBefore(int node, std::string text) {
     return id;
 }
 
-void LineList::References(int declaration, std::string_view name, std::vector<int>& refs) const {
+void LineList::References(int declaration, std::string_view name, std::vector<int>& refs, size_t most) const {
     refs.clear();
     if (name.empty()) {
         for (int n = links_[size_t(declaration)].next; n >= 0; n = links_[size_t(n)].next)
@@ -176,7 +176,11 @@ void LineList::References(int declaration, std::string_view name, std::vector<in
     for (int k = referencing_[index].first; k >= 0; k = postings_[size_t(k)].next) {
         const Posting& p = postings_[size_t(k)];
         const Link& link = links_[size_t(p.node)];
-        if (link.alive && link.version == p.version && link.order > from) refs.push_back(p.node);
+        if (!link.alive || link.version != p.version || link.order <= from) continue;
+        // A line may name it twice; a short search counts it once.
+        if (most != SIZE_MAX && std::find(refs.begin(), refs.end(), p.node) != refs.end()) continue;
+        refs.push_back(p.node);
+        if (refs.size() == most) return;
     }
     // Lines are indexed in order unless rewritten or inserted later.
     auto byOrder = [this](int a, int b) { return links_[size_t(a)].order < links_[size_t(b)].order; };

@@ -64,7 +64,10 @@ public:
         return refs;
     }
     // The same into `refs`, whose room is kept from one question to the next.
-    void References(int declaration, std::string_view name, std::vector<int>& refs) const;
+    // With `most`, the search stops at that many lines: then `refs` holds
+    // that many of them, not necessarily the first.
+    void References(int declaration, std::string_view name, std::vector<int>& refs,
+                    size_t most = SIZE_MAX) const;
 
 private:
     struct Link {

@@ -282,7 +282,12 @@ void on_list::RemoveDeadVariablesAndTemporaries(LineList& l) {
                 i = l.Next(i);
                 continue;
             }
-            l.References(i, std::string_view(text).substr(3), refs);
+            // Only a temporary's references are read past the second.
+            const bool integerTemporary = (Contains(text, "ILN@Temp") || Contains(text, "ILNTEMP@")) &&
+                                          !Contains(text, "ILN@TempIndex");
+            const bool floatTemporary = !integerTemporary && Contains(text, "KLN@Temp");
+            l.References(i, std::string_view(text).substr(3), refs,
+                         integerTemporary || floatTemporary ? SIZE_MAX : 2);
             const int before = l.Prev(i);
             auto removedDeclaration = [&](std::initializer_list<int> nodes) {
                 RemoveAll(l, nodes);
@@ -310,10 +315,9 @@ void on_list::RemoveDeadVariablesAndTemporaries(LineList& l) {
                 i = l.Next(i);
                 continue;
             }
-            if ((Contains(text, "ILN@Temp") || Contains(text, "ILNTEMP@")) &&
-                !Contains(text, "ILN@TempIndex"))
+            if (integerTemporary)
                 repeat = IntegerTemporaryRules(l, held, refs) || repeat;
-            else if (Contains(text, "KLN@Temp"))
+            else if (floatTemporary)
                 repeat = FloatTemporaryRules(l, held, i, refs) || repeat;
             i = l.Next(i);
         }

@@ -185,6 +185,15 @@ TEST_F(OptimizerTest, LineListFollowsRewrittenAndInsertedLines) {
     }
     d.SetText(0, "ILNQ");
     EXPECT_TRUE(d.References(0, tail(0)).empty());
+    // A short search counts a line that names A twice once.
+    LineList twice({"ILNA", "ldl ILDX[A][A]", "ldc 1", "stl ILNA", "ldl ILNA"});
+    std::vector<int> refs;
+    twice.References(0, "A", refs, 2);
+    EXPECT_EQ(refs, (std::vector<int>{1, 3}));
+    twice.Remove(3);
+    twice.Remove(4);
+    twice.References(0, "A", refs, 2);
+    EXPECT_EQ(refs, (std::vector<int>{1}));
     LineList l({"ldc 1", "rev", "ldc 2", "rev"});
     l.Remove(1);
     l.Remove(3);
