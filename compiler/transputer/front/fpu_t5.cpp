@@ -527,7 +527,9 @@ int ExpandFpDiv(int k, const std::string& a, const std::string& b, const std::st
 
 bool SplitAsmLinesForFpu() {
     Lines out;
-    out.reserve(g_AsmLines.size());
+    // A generated element holds a few lines: room for them without moving
+    // every line again as the array grows.
+    out.reserve(g_AsmLines.size() * 4);
     bool any = false;
     for (std::string& element : g_AsmLines) {
         if (element.empty()) continue;
@@ -560,15 +562,28 @@ bool SplitAsmLinesForFpu() {
     return any;
 }
 
-void DeclareFpuWorkLocals() {
-    const auto anchor = std::find_if(g_AsmLines.begin(), g_AsmLines.end(),
+namespace {
+
+// Where the work locals go: before the first "@VERS", which every process
+// prologue declares.
+size_t WorkLocalsPlace(const Lines& lines) {
+    const auto anchor = std::find_if(lines.begin(), lines.end(),
                                      [](const std::string& line) { return StartsWith(line, "ILN@VERS"); });
-    // Every process prologue declares "@VERS"; without it there is no place for the masks.
-    if (anchor == g_AsmLines.end()) RaiseCompileError(1);
-    Insert(static_cast<int>(anchor - g_AsmLines.begin()),
-           {"ILN@MASKE2", "ldc 7FFFFFFF", "stl ILN@MASKE2", "ILN@MASKE", "ldc 80000000", "stl ILN@MASKE",
-            "ILN@WERT1", "ILN@POT1", "ILN@NEG1", "ILN@WERT1O", "ILN@WERT2", "ILN@POT2", "ILN@NEG2",
-            "ILN@WERT2O", "ILN@NAN1", "ILN@NAN2"});
+    // Without it there is no place for the masks.
+    if (anchor == lines.end()) RaiseCompileError(1);
+    return static_cast<size_t>(anchor - lines.begin());
+}
+
+Lines WorkLocals() {
+    return {"ILN@MASKE2", "ldc 7FFFFFFF", "stl ILN@MASKE2", "ILN@MASKE",  "ldc 80000000", "stl ILN@MASKE",
+            "ILN@WERT1",  "ILN@POT1",     "ILN@NEG1",       "ILN@WERT1O", "ILN@WERT2",    "ILN@POT2",
+            "ILN@NEG2",   "ILN@WERT2O",   "ILN@NAN1",       "ILN@NAN2"};
+}
+
+} // namespace
+
+void DeclareFpuWorkLocals() {
+    Insert(static_cast<int>(WorkLocalsPlace(g_AsmLines)), WorkLocals());
 }
 
 void RemoveFpuRoundingLines() {
@@ -710,7 +725,11 @@ void ExpandFpuWindow(int code) {
 
 } // namespace
 
-void ExpandFpuSequences(int code) {
+namespace {
+
+// ExpandFpuSequences; the work locals go in before line `workLocals` (none
+// when past the end) on the way, before it and the lines after it move.
+void ExpandFpuSequencesDeclaring(int code, size_t workLocals) {
     // One sequence at a time in a small window (with the lines just before
     // it, which its expansion may rewrite), so that the insertions never
     // shift the rest of the process.
@@ -719,12 +738,21 @@ void ExpandFpuSequences(int code) {
     Lines out;
     out.reserve(all.size() * 2);
     size_t pos = 0;
+    const auto move = [&](size_t from, size_t to) {
+        if (from <= workLocals && workLocals < to) {
+            out.insert(out.end(), std::make_move_iterator(all.begin() + static_cast<std::ptrdiff_t>(from)),
+                       std::make_move_iterator(all.begin() + static_cast<std::ptrdiff_t>(workLocals)));
+            Append(out, WorkLocals());
+            from = workLocals;
+        }
+        out.insert(out.end(), std::make_move_iterator(all.begin() + static_cast<std::ptrdiff_t>(from)),
+                   std::make_move_iterator(all.begin() + static_cast<std::ptrdiff_t>(to)));
+    };
     while (pos < all.size()) {
         size_t first = pos;
         while (first < all.size() && !StartsWith(all[first], "fp"))
             ++first;
-        out.insert(out.end(), std::make_move_iterator(all.begin() + static_cast<std::ptrdiff_t>(pos)),
-                   std::make_move_iterator(all.begin() + static_cast<std::ptrdiff_t>(first)));
+        move(pos, first);
         if (first == all.size()) break;
         const size_t end = SequenceEnd(all, first);
         const size_t context = std::min(out.size(), kContext);
@@ -734,6 +762,8 @@ void ExpandFpuSequences(int code) {
         g_AsmLines.insert(g_AsmLines.end(),
                           std::make_move_iterator(all.begin() + static_cast<std::ptrdiff_t>(first)),
                           std::make_move_iterator(all.begin() + static_cast<std::ptrdiff_t>(end) + 1));
+        if (first <= workLocals && workLocals <= end)
+            Insert(static_cast<int>(context + workLocals - first), WorkLocals());
         ExpandFpuWindow(code);
         out.insert(out.end(), std::make_move_iterator(g_AsmLines.begin()),
                    std::make_move_iterator(g_AsmLines.end()));
@@ -743,16 +773,25 @@ void ExpandFpuSequences(int code) {
     g_AsmLines = std::move(out);
 }
 
+} // namespace
+
+void ExpandFpuSequences(int code) {
+    ExpandFpuSequencesDeclaring(code, SIZE_MAX);
+}
+
 void ExpandFpuInstructions(int processorCode) {
     try {
         g_FpuLabelCounter = 0;
         if (!SplitAsmLinesForFpu()) return;
-        DeclareFpuWorkLocals();
+        // The work locals go in as the sequences are expanded, which moves
+        // every line anyway; their place is checked here. The steps between
+        // add and drop no "@VERS" line, so the first one stays the place.
+        WorkLocalsPlace(g_AsmLines);
         RemoveFpuRoundingLines();
         for (size_t i = 0; i < g_AsmLines.size(); ++i)
             if (StartsWith(g_AsmLines[i], "call "))
                 ExpandCallResultStore(static_cast<int>(i), std::string(g_AsmLines[i]), processorCode);
-        ExpandFpuSequences(processorCode);
+        ExpandFpuSequencesDeclaring(processorCode, WorkLocalsPlace(g_AsmLines));
     } catch (CCompilerexception& e) {
         e.m_LineNumber = 0;
         e.m_LineText = " ";
