@@ -225,6 +225,24 @@ TEST_F(OptimizerTest, SecondPassSeesTheRewritesBetween) {
     }
 }
 
+// The driver drops the first InitEnd past the head unless it is the last
+// line, before the constants fold: the loads on either side meet.
+TEST_F(OptimizerTest, DriverDropsTheFirstInitEnd) {
+    const struct {
+        Lines in, out;
+    } cases[] = {
+        {{"InitEnd", "rev", "InitEnd"}, {"rev", "InitEnd"}},
+        {{"rev", "InitEnd"}, {"rev", "InitEnd"}},
+        {{"opt_calc_on", "ldc 1", "InitEnd", "ldc 2", "sum", "opt_calc_off"},
+         {"opt_calc_on", "ldc 3", "opt_calc_off"}},
+    };
+    for (const auto& c : cases) {
+        g_AsmLines = WithHead(c.in);
+        OptimizeAssembly(BuildContext{}, 800);
+        EXPECT_EQ(g_AsmLines, WithHead(c.out)) << c.in.size();
+    }
+}
+
 TEST_F(OptimizerTest, DriverSplitsAndKeepsTheHead) {
     g_AsmLines = {"PRI_HIGH\nILNNWTIME\n  ILNGLOBALHEAP",
                   "ILNLOCALHEAP\nILNALTERHEAP",
