@@ -42,11 +42,18 @@ TEST_F(OptimizerTest, ReferenceTest) {
         {"ldnl IGDDATA[1][I][K]", "K", 1},
         {"ldl ILAF[@Temp4]", "@Temp", 0},
         {"stl ILNX   ", "X", 1},
+        {"stl ILN@TempIndex4  ", "@TempIndex4", 1},
+        {"ldc 5", "", 1},
+        {"j  ILNX", "X", 0},
         {"rev", "", 0},
         {"j MA1", "1", 0},
     };
-    for (const auto& c : cases)
+    for (const auto& c : cases) {
         EXPECT_EQ(LineReferencesSymbol(c.line, c.name), c.refers) << c.line << " / " << c.name;
+        // The optimiser's index answers alike.
+        const LineList l({std::string("ILN") + c.name, c.line});
+        EXPECT_EQ(l.References(0, c.name).size(), size_t(c.refers)) << c.line << " / " << c.name;
+    }
 }
 
 TEST_F(OptimizerTest, DeadVariablesAndTemporaries) {
