@@ -21,6 +21,11 @@ namespace {
 
 using Lines = std::vector<std::string>;
 
+// Where the lines the expansion may see begin: a sequence is expanded at the
+// end of the lines done so far, with those just before it, and nothing above
+// them is its to read or rewrite.
+int g_WindowStart = 0;
+
 std::string Operand(const std::string& line) {
     const size_t blank = line.find(' ');
     return blank == std::string::npos ? std::string() : line.substr(blank + 1);
@@ -32,7 +37,8 @@ std::string Other(const std::string& slot) {
 
 // Moves `lines` in from `from` on; returns how many went in.
 int Insert(int at, Lines&& lines, size_t from = 0) {
-    const auto pos = std::clamp<size_t>(static_cast<size_t>(std::max(at, 0)), 0, g_AsmLines.size());
+    const auto pos =
+        std::clamp<size_t>(static_cast<size_t>(std::max(at, g_WindowStart)), 0, g_AsmLines.size());
     g_AsmLines.insert(g_AsmLines.begin() + static_cast<std::ptrdiff_t>(pos),
                       std::make_move_iterator(lines.begin() + static_cast<std::ptrdiff_t>(from)),
                       std::make_move_iterator(lines.end()));
@@ -51,7 +57,7 @@ void Erase(int at) {
 // The line before `index`, or "" at the top of the text.
 const std::string& Previous(int index) {
     static const std::string none;
-    return index >= 1 ? g_AsmLines[static_cast<size_t>(index - 1)] : none;
+    return index >= g_WindowStart + 1 ? g_AsmLines[static_cast<size_t>(index - 1)] : none;
 }
 
 std::string& At(int index) {
@@ -219,7 +225,7 @@ int ConvertInteger(int k, const std::string& slot) {
 }
 
 int LoadInteger(int k, const std::string& slot) {
-    if (k >= 3) {
+    if (k - g_WindowStart >= 3) {
         const std::string& prev = At(k - 1);
         if (StartsWith(prev, "ldlp 0") && StartsWith(At(k - 2), "stl 0") && StartsWith(At(k - 3), "ldc ")) {
             At(k - 3) = "ldc " + PackedConstant(Operand(At(k - 3)));
@@ -383,10 +389,10 @@ int ExpandFpStore(int k, const std::string& line, int processorCode, const std::
     } else if (StartsWith(prev, "ldnlp")) {
         At(k - 1) = "stnl " + Operand(prev);
         Erase(k);
-        p = std::max(k - 2, 0);
+        p = std::max(k - 2, g_WindowStart);
     } else {
         At(k) = "stnl 0";
-        p = std::max(k - 1, 0);
+        p = std::max(k - 1, g_WindowStart);
     }
     if (single) {
         if (slot.empty()) return -1;
@@ -402,7 +408,7 @@ int ExpandFpStore(int k, const std::string& line, int processorCode, const std::
 }
 
 int ExpandFpNormalise(int k, const std::string& t, int) {
-    if (k >= 1 && k < static_cast<int>(g_AsmLines.size()) && StartsWith(At(k), "fpldnlsn") &&
+    if (k >= g_WindowStart + 1 && k < static_cast<int>(g_AsmLines.size()) && StartsWith(At(k), "fpldnlsn") &&
         !StartsWith(At(k - 1), "ldlp") && !StartsWith(At(k - 1), "ldnlp"))
         --k;
     Lines lines = PackSequence(t);
@@ -631,7 +637,7 @@ size_t SequenceEnd(const Lines& lines, size_t first) {
 
 // Expands every sequence of g_AsmLines in place.
 void ExpandFpuWindow(int code) {
-    for (int first = FindFp(0); first >= 0; first = FindFp(0)) {
+    for (int first = FindFp(g_WindowStart); first >= 0; first = FindFp(g_WindowStart)) {
         if (!IsFpLoadLine(At(first))) RaiseCompileError(1);
         int depth = 1, next = first + 1, state = 0, pending = 0;
         std::string top;
@@ -730,13 +736,17 @@ namespace {
 // ExpandFpuSequences; the work locals go in before line `workLocals` (none
 // when past the end) on the way, before it and the lines after it move.
 void ExpandFpuSequencesDeclaring(int code, size_t workLocals) {
-    // One sequence at a time in a small window (with the lines just before
-    // it, which its expansion may rewrite), so that the insertions never
-    // shift the rest of the process.
+    // One sequence at a time at the end of the lines done (with the lines
+    // just before it, which its expansion may rewrite), so that the
+    // insertions never shift the rest of the process.
     constexpr size_t kContext = 4;
     Lines all = std::move(g_AsmLines);
-    Lines out;
+    Lines& out = g_AsmLines;
+    out.clear();
     out.reserve(all.size() * 2);
+    struct WindowClosed {
+        ~WindowClosed() { g_WindowStart = 0; }
+    } closed;
     size_t pos = 0;
     const auto move = [&](size_t from, size_t to) {
         if (from <= workLocals && workLocals < to) {
@@ -756,21 +766,15 @@ void ExpandFpuSequencesDeclaring(int code, size_t workLocals) {
         if (first == all.size()) break;
         const size_t end = SequenceEnd(all, first);
         const size_t context = std::min(out.size(), kContext);
-        g_AsmLines.assign(std::make_move_iterator(out.end() - static_cast<std::ptrdiff_t>(context)),
-                          std::make_move_iterator(out.end()));
-        out.resize(out.size() - context);
-        g_AsmLines.insert(g_AsmLines.end(),
-                          std::make_move_iterator(all.begin() + static_cast<std::ptrdiff_t>(first)),
-                          std::make_move_iterator(all.begin() + static_cast<std::ptrdiff_t>(end) + 1));
+        g_WindowStart = static_cast<int>(out.size() - context);
+        out.insert(out.end(), std::make_move_iterator(all.begin() + static_cast<std::ptrdiff_t>(first)),
+                   std::make_move_iterator(all.begin() + static_cast<std::ptrdiff_t>(end) + 1));
         if (first <= workLocals && workLocals <= end)
-            Insert(static_cast<int>(context + workLocals - first), WorkLocals());
+            Insert(static_cast<int>(out.size() - (end + 1 - workLocals)), WorkLocals());
         ExpandFpuWindow(code);
-        out.insert(out.end(), std::make_move_iterator(g_AsmLines.begin()),
-                   std::make_move_iterator(g_AsmLines.end()));
-        g_AsmLines.clear();
+        g_WindowStart = 0;
         pos = end + 1;
     }
-    g_AsmLines = std::move(out);
 }
 
 } // namespace
