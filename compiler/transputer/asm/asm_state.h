@@ -5,6 +5,7 @@
 #include "name_table.h"
 
 #include "control_flow.h"
+#include "transputer/asm/local_slots.h"
 
 #include <cstdint>
 #include <map>
@@ -68,6 +69,10 @@ struct AsmState {
     std::map<std::string, std::unique_ptr<CBtocken>> StatementMap;
     // Encoded local name -> workspace slot (decimal text).
     std::unordered_map<std::string, std::string> LocalAddressMap;
+    // Its slots as numbers while AssembleListing runs, the one writer of the
+    // map then; off otherwise, so that the map alone answers.
+    LocalSlotCache LocalSlots;
+    bool LocalSlotsOn = false;
     LabelTable Labels;
     std::vector<PendingJumpRecord> JumpRecords;
     std::vector<int> CallJumpsBefore; // parallel to g_RuntimeCallFixups

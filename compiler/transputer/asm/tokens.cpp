@@ -141,7 +141,16 @@ int CBtocken::EncodeVariableOperand(Bytes& out) {
 }
 
 int CBtocken::EncodeLocalScalarOperand(Bytes& out) {
-    EncodeTransputerInstruction(out, LookupNumber(g_LocalAddressMap, m_Operand, 10), FunctionByte());
+    int32_t slot = 0;
+    if (!g_AsmState.LocalSlotsOn) {
+        slot = LookupNumber(g_LocalAddressMap, m_Operand, 10);
+    } else if (const int32_t* known = g_AsmState.LocalSlots.Find(m_Operand)) {
+        slot = *known;
+    } else {
+        slot = LookupNumber(g_LocalAddressMap, m_Operand, 10);
+        g_AsmState.LocalSlots.Put(m_Operand, slot);
+    }
+    EncodeTransputerInstruction(out, slot, FunctionByte());
     return 1;
 }
 

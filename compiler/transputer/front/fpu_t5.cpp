@@ -21,6 +21,11 @@ namespace {
 
 using Lines = std::vector<std::string>;
 
+// Where the lines the expansion may see begin: a sequence is expanded at the
+// end of the lines done so far, with those just before it, and nothing above
+// them is its to read or rewrite.
+int g_WindowStart = 0;
+
 std::string Operand(const std::string& line) {
     const size_t blank = line.find(' ');
     return blank == std::string::npos ? std::string() : line.substr(blank + 1);
@@ -30,9 +35,19 @@ std::string Other(const std::string& slot) {
     return slot == "1" ? "2" : "1";
 }
 
-void Insert(int at, const Lines& lines) {
-    const auto pos = std::clamp<size_t>(static_cast<size_t>(std::max(at, 0)), 0, g_AsmLines.size());
-    g_AsmLines.insert(g_AsmLines.begin() + static_cast<std::ptrdiff_t>(pos), lines.begin(), lines.end());
+// Moves `lines` in from `from` on; returns how many went in.
+int Insert(int at, Lines&& lines, size_t from = 0) {
+    const auto pos =
+        std::clamp<size_t>(static_cast<size_t>(std::max(at, g_WindowStart)), 0, g_AsmLines.size());
+    g_AsmLines.insert(g_AsmLines.begin() + static_cast<std::ptrdiff_t>(pos),
+                      std::make_move_iterator(lines.begin() + static_cast<std::ptrdiff_t>(from)),
+                      std::make_move_iterator(lines.end()));
+    return static_cast<int>(lines.size() - from);
+}
+
+// `to` followed by `lines`, which are moved.
+void Append(Lines& to, Lines&& lines) {
+    to.insert(to.end(), std::make_move_iterator(lines.begin()), std::make_move_iterator(lines.end()));
 }
 
 void Erase(int at) {
@@ -42,7 +57,7 @@ void Erase(int at) {
 // The line before `index`, or "" at the top of the text.
 const std::string& Previous(int index) {
     static const std::string none;
-    return index >= 1 ? g_AsmLines[static_cast<size_t>(index - 1)] : none;
+    return index >= g_WindowStart + 1 ? g_AsmLines[static_cast<size_t>(index - 1)] : none;
 }
 
 std::string& At(int index) {
@@ -86,8 +101,7 @@ Lines UnlessNan(const std::string& nan) {
 Lines ResultNan(const std::string& a, const std::string& b, const std::string& r, Lines invalid) {
     invalid.insert(invalid.end(), {"ldc " + kDefaultNan, "prod"});
     for (const std::string& x : {b, a}) {
-        const Lines nan = UnlessNan("ILN@NAN" + x);
-        invalid.insert(invalid.end(), nan.begin(), nan.end());
+        Append(invalid, UnlessNan("ILN@NAN" + x));
     }
     invalid.push_back("stl ILN@NAN" + r);
     return invalid;
@@ -100,8 +114,8 @@ Lines IsInfinite(const std::string& x) {
 Lines IsZero(const std::string& x) {
     return {"ldl ILN@WERT" + x, "eqc 0"};
 }
-Lines Both(Lines x, const Lines& y, const char* op = "and") {
-    x.insert(x.end(), y.begin(), y.end());
+Lines Both(Lines x, Lines y, const char* op = "and") {
+    Append(x, std::move(y));
     x.push_back(op);
     return x;
 }
@@ -115,8 +129,7 @@ Lines PackSequence(const std::string& r) {
                    // The bits an operation dropped are kept in the fraction's
                    // lowest bit: an empty guard word rounds exact ties to even.
                    "ldl ILN@WERT" + r, "ldc 0", "norm", "postnormsn", "roundsn", l2, "ldl ILN@NEG" + r, "or"};
-    const Lines nan = UnlessNan("ILN@NAN" + r);
-    lines.insert(lines.end(), nan.begin(), nan.end());
+    Append(lines, UnlessNan("ILN@NAN" + r));
     return lines;
 }
 
@@ -174,9 +187,7 @@ Lines ConversionSequence(const std::string& r) {
 // Replaces line k by the first line of `lines` and inserts the rest after it.
 int Rewrite(int k, Lines lines) {
     At(k) = std::move(lines.front());
-    lines.erase(lines.begin());
-    Insert(k + 1, lines);
-    return static_cast<int>(lines.size());
+    return Insert(k + 1, std::move(lines), 1);
 }
 
 // The "ldc" operand as a hexadecimal INTEGER, saturated to 32 bits, packed.
@@ -207,15 +218,14 @@ int ConvertInteger(int k, const std::string& slot) {
                  {"ldl ILN@WERT" + r, "eqc 0", "cj " + l2, "ldc 0", "ldc 0", "cj " + l3, "ldc 0", l2,
                   "ldl ILN@WERT" + r, "ldc 0", "norm", "postnormsn", "roundsn", "ldl ILN@NEG" + r, "or", l3});
     if (!slot.empty()) {
-        const Lines unpack = Unpack(r);
-        lines.insert(lines.end(), unpack.begin(), unpack.end());
+        Append(lines, Unpack(r));
         lines.insert(lines.end(), {"ldc 0", "stl ILN@NAN" + r});
     }
     return Rewrite(k, std::move(lines));
 }
 
 int LoadInteger(int k, const std::string& slot) {
-    if (k >= 3) {
+    if (k - g_WindowStart >= 3) {
         const std::string& prev = At(k - 1);
         if (StartsWith(prev, "ldlp 0") && StartsWith(At(k - 2), "stl 0") && StartsWith(At(k - 3), "ldc ")) {
             At(k - 3) = "ldc " + PackedConstant(Operand(At(k - 3)));
@@ -226,8 +236,8 @@ int LoadInteger(int k, const std::string& slot) {
             At(k - 2) = "dup";
             At(k - 1) = "stl ILN@WERT" + slot + "O";
             At(k) = "unpacksn";
-            Insert(k + 1, {"stl ILN@WERT" + slot, "stl ILN@POT" + slot, "ldc 0", "stl ILN@NEG" + slot,
-                           "ldc 0", "stl ILN@NAN" + slot});
+            Insert(k + 1, Lines{"stl ILN@WERT" + slot, "stl ILN@POT" + slot, "ldc 0", "stl ILN@NEG" + slot,
+                                "ldc 0", "stl ILN@NAN" + slot});
             return 6;
         }
         if (StartsWith(prev, "ldlp 0")) {
@@ -255,14 +265,9 @@ int ExpandArithmetic(int k, const std::string& a, const std::string& b, const st
     const std::string l1 = NewFpuLabel();
     // Aligns the fraction of `x` to the exponent of `y`, two bits of headroom.
     const auto align = [&](const std::string& x, const std::string& y) {
-        const Lines shift =
-            ShiftRightSticky(x, {"ldl ILN@POT" + y, "ldl ILN@POT" + x, "diff", "ldc 2", "sum"});
-        lines.insert(lines.end(), shift.begin(), shift.end());
+        Append(lines, ShiftRightSticky(x, {"ldl ILN@POT" + y, "ldl ILN@POT" + x, "diff", "ldc 2", "sum"}));
     };
-    const auto headroom = [&](const std::string& x) {
-        const Lines shift = ShiftRightSticky(x, {"ldc 2"});
-        lines.insert(lines.end(), shift.begin(), shift.end());
-    };
+    const auto headroom = [&](const std::string& x) { Append(lines, ShiftRightSticky(x, {"ldc 2"})); };
     lines.push_back("cj " + l1);
     align(a, b);
     headroom(b);
@@ -293,8 +298,7 @@ int ExpandArithmetic(int k, const std::string& a, const std::string& b, const st
     };
     Lines same = {"ldl ILN@WERT" + a + "O", "ldl ILN@WERT" + b + "O", "diff", "eqc 0"};
     if (!difference) same.push_back("eqc 0");
-    const Lines nan = ResultNan(a, b, r, Both(Both(infinite(a), infinite(b)), same));
-    lines.insert(lines.end(), nan.begin(), nan.end());
+    Append(lines, ResultNan(a, b, r, Both(Both(infinite(a), infinite(b)), same)));
     return Rewrite(k, std::move(lines));
 }
 
@@ -358,20 +362,17 @@ int ExpandFpLoad(int k, const std::string& line, int, const std::string& slot) {
         }
         Lines unpack = UnpackKeepingInfinity(r);
         unpack.insert(unpack.end(), {"ldc 0", "stl ILN@NEG" + r});
-        const Lines nan = NanOfPacked(r);
-        unpack.insert(unpack.end(), nan.begin(), nan.end());
+        Append(unpack, NanOfPacked(r));
         if (addressForm) return Rewrite(k, std::move(unpack));
-        Insert(k + 1, unpack);
-        return static_cast<int>(unpack.size());
+        return Insert(k + 1, std::move(unpack));
     }
     if (StartsWith(line, "fpldzerosn")) {
         At(k) = "ldc 0";
         if (r.empty()) return 0;
-        const Lines zero = {"ldc 0",          "stl ILN@NEG" + r,  "ldc 0",           "stl ILN@WERT" + r + "O",
-                            "unpacksn",       "stl ILN@WERT" + r, "stl ILN@POT" + r, "ldc 0",
-                            "stl ILN@NAN" + r};
-        Insert(k + 1, zero);
-        return static_cast<int>(zero.size());
+        Lines zero = {"ldc 0",          "stl ILN@NEG" + r,  "ldc 0",           "stl ILN@WERT" + r + "O",
+                      "unpacksn",       "stl ILN@WERT" + r, "stl ILN@POT" + r, "ldc 0",
+                      "stl ILN@NAN" + r};
+        return Insert(k + 1, std::move(zero));
     }
     if (StartsWith(line, "fpi32tor32")) return LoadInteger(k, r);
     RaiseCompileError(1);
@@ -388,39 +389,31 @@ int ExpandFpStore(int k, const std::string& line, int processorCode, const std::
     } else if (StartsWith(prev, "ldnlp")) {
         At(k - 1) = "stnl " + Operand(prev);
         Erase(k);
-        p = std::max(k - 2, 0);
+        p = std::max(k - 2, g_WindowStart);
     } else {
         At(k) = "stnl 0";
-        p = std::max(k - 1, 0);
+        p = std::max(k - 1, g_WindowStart);
     }
     if (single) {
         if (slot.empty()) return -1;
-        const Lines pack = PackSequence(slot);
-        Insert(p, pack);
-        return static_cast<int>(pack.size()) - 1;
+        return Insert(p, PackSequence(slot)) - 1;
     }
     if (slot.empty()) {
         Lines lines = Unpack("1");
-        const Lines convert = ConversionSequence("1");
-        lines.insert(lines.end(), convert.begin(), convert.end());
-        Insert(p, lines);
-        return static_cast<int>(lines.size()) - 1;
+        Append(lines, ConversionSequence("1"));
+        return Insert(p, std::move(lines)) - 1;
     }
     const int normalise = ExpandFpNormalise(p, slot, processorCode) + 1;
-    const Lines convert = ConversionSequence(slot);
-    Insert(p + normalise, convert);
-    return normalise + static_cast<int>(convert.size()) - 1;
+    return normalise + Insert(p + normalise, ConversionSequence(slot)) - 1;
 }
 
 int ExpandFpNormalise(int k, const std::string& t, int) {
-    if (k >= 1 && k < static_cast<int>(g_AsmLines.size()) && StartsWith(At(k), "fpldnlsn") &&
+    if (k >= g_WindowStart + 1 && k < static_cast<int>(g_AsmLines.size()) && StartsWith(At(k), "fpldnlsn") &&
         !StartsWith(At(k - 1), "ldlp") && !StartsWith(At(k - 1), "ldnlp"))
         --k;
     Lines lines = PackSequence(t);
-    const Lines unpack = UnpackKeepingInfinity(t);
-    lines.insert(lines.end(), unpack.begin(), unpack.end());
-    Insert(k, lines);
-    return static_cast<int>(lines.size()) - 1;
+    Append(lines, UnpackKeepingInfinity(t));
+    return Insert(k, std::move(lines)) - 1;
 }
 
 int ExpandFpAbs(int k, const std::string& t, int) {
@@ -447,11 +440,9 @@ Lines Ordered(const std::string& a, const std::string& b) {
 // Equal packed values, or +0 and -0; never a NaN.
 int ExpandFpEq(int k, const std::string& a, const std::string& b, int) {
     Lines lines = {"ldl ILN@WERT" + a + "O", "ldl ILN@WERT" + b + "O", "diff", "eqc 0"};
-    const Lines zero = BothZero(a, b);
-    lines.insert(lines.end(), zero.begin(), zero.end());
+    Append(lines, BothZero(a, b));
     lines.push_back("or");
-    const Lines ordered = Ordered(a, b);
-    lines.insert(lines.end(), ordered.begin(), ordered.end());
+    Append(lines, Ordered(a, b));
     return Rewrite(k, std::move(lines));
 }
 
@@ -481,11 +472,9 @@ int ExpandFpGt(int k, const std::string& a, const std::string& b, int) {
                    l2,
                    "stl 0"};
     // +0 is not greater than -0.
-    const Lines zero = BothZero(a, b);
-    lines.insert(lines.end(), zero.begin(), zero.end());
+    Append(lines, BothZero(a, b));
     lines.insert(lines.end(), {"eqc 0", "and"});
-    const Lines ordered = Ordered(a, b);
-    lines.insert(lines.end(), ordered.begin(), ordered.end());
+    Append(lines, Ordered(a, b));
     return Rewrite(k, std::move(lines));
 }
 
@@ -511,13 +500,11 @@ int ExpandFpMul(int k, const std::string& a, const std::string& b, const std::st
     // An infinity times a zero.
     Lines lines =
         ResultNan(a, b, r, Both(Both(IsInfinite(a), IsInfinite(b), "or"), Both(IsZero(a), IsZero(b), "or")));
-    const Lines normalise = NormaliseOperands(a, b);
-    lines.insert(lines.end(), normalise.begin(), normalise.end());
+    Append(lines, NormaliseOperands(a, b));
     // The high word of the product; a non-zero low word sets its sticky bit.
     lines.insert(lines.end(), {"ldc 0", "ldl ILN@WERT" + a, "ldl ILN@WERT" + b, "lmul", "eqc 0", "eqc 0",
                                "or", "stl ILN@WERT" + r});
-    const Lines sign = SignOfProduct(a, b, r);
-    lines.insert(lines.end(), sign.begin(), sign.end());
+    Append(lines, SignOfProduct(a, b, r));
     lines.insert(lines.end(),
                  {"ldl ILN@POT" + a, "ldl ILN@POT" + b, "sum", "ldc 7E", "diff", "stl ILN@POT" + r});
     return Rewrite(k, std::move(lines));
@@ -531,17 +518,14 @@ int ExpandFpDiv(int k, const std::string& a, const std::string& b, const std::st
         ResultNan(a, b, r, Both(Both(IsZero(a), IsZero(b)), Both(IsInfinite(a), IsInfinite(b)), "or"));
     lines.insert(lines.end(), {"ldl ILN@WERT" + b, "eqc 0", "dup", "ldc 400", "prod", "ldl ILN@POT" + a,
                                "sum", "stl ILN@POT" + a, "ldl ILN@WERT" + b, "or", "stl ILN@WERT" + b});
-    const Lines normalise = NormaliseOperands(a, b);
-    lines.insert(lines.end(), normalise.begin(), normalise.end());
-    const Lines divide = {"ldc 0", "ldl ILN@WERT" + a, "ldl ILN@WERT" + b, "ldiv", "stl ILN@WERT" + a,
-                          "ldc 0", "ldl ILN@WERT" + b, "ldiv", "stl ILN@WERT" + b,
-                          // A remainder or a quotient bit shifted out sets the sticky bit.
-                          "eqc 0", "eqc 0", "ldl ILN@WERT" + b, "ldc 3", "and", "or", "eqc 0", "eqc 0",
-                          "stl 0", "ldl ILN@WERT" + a, "ldl ILN@WERT" + b, "ldc 2", "lshr", "ldl 0", "or",
-                          "stl ILN@WERT" + r};
-    lines.insert(lines.end(), divide.begin(), divide.end());
-    const Lines sign = SignOfProduct(a, b, r);
-    lines.insert(lines.end(), sign.begin(), sign.end());
+    Append(lines, NormaliseOperands(a, b));
+    Append(lines,
+           {"ldc 0", "ldl ILN@WERT" + a, "ldl ILN@WERT" + b, "ldiv", "stl ILN@WERT" + a, "ldc 0",
+            "ldl ILN@WERT" + b, "ldiv", "stl ILN@WERT" + b,
+            // A remainder or a quotient bit shifted out sets the sticky bit.
+            "eqc 0", "eqc 0", "ldl ILN@WERT" + b, "ldc 3", "and", "or", "eqc 0", "eqc 0", "stl 0",
+            "ldl ILN@WERT" + a, "ldl ILN@WERT" + b, "ldc 2", "lshr", "ldl 0", "or", "stl ILN@WERT" + r});
+    Append(lines, SignOfProduct(a, b, r));
     lines.insert(lines.end(),
                  {"ldl ILN@POT" + a, "ldl ILN@POT" + b, "diff", "ldc 80", "sum", "stl ILN@POT" + r});
     return Rewrite(k, std::move(lines));
@@ -549,7 +533,9 @@ int ExpandFpDiv(int k, const std::string& a, const std::string& b, const std::st
 
 bool SplitAsmLinesForFpu() {
     Lines out;
-    out.reserve(g_AsmLines.size());
+    // A generated element holds a few lines: room for them without moving
+    // every line again as the array grows.
+    out.reserve(g_AsmLines.size() * 4);
     bool any = false;
     for (std::string& element : g_AsmLines) {
         if (element.empty()) continue;
@@ -582,15 +568,28 @@ bool SplitAsmLinesForFpu() {
     return any;
 }
 
-void DeclareFpuWorkLocals() {
-    const auto anchor = std::find_if(g_AsmLines.begin(), g_AsmLines.end(),
+namespace {
+
+// Where the work locals go: before the first "@VERS", which every process
+// prologue declares.
+size_t WorkLocalsPlace(const Lines& lines) {
+    const auto anchor = std::find_if(lines.begin(), lines.end(),
                                      [](const std::string& line) { return StartsWith(line, "ILN@VERS"); });
-    // Every process prologue declares "@VERS"; without it there is no place for the masks.
-    if (anchor == g_AsmLines.end()) RaiseCompileError(1);
-    Insert(static_cast<int>(anchor - g_AsmLines.begin()),
-           {"ILN@MASKE2", "ldc 7FFFFFFF", "stl ILN@MASKE2", "ILN@MASKE", "ldc 80000000", "stl ILN@MASKE",
-            "ILN@WERT1", "ILN@POT1", "ILN@NEG1", "ILN@WERT1O", "ILN@WERT2", "ILN@POT2", "ILN@NEG2",
-            "ILN@WERT2O", "ILN@NAN1", "ILN@NAN2"});
+    // Without it there is no place for the masks.
+    if (anchor == lines.end()) RaiseCompileError(1);
+    return static_cast<size_t>(anchor - lines.begin());
+}
+
+Lines WorkLocals() {
+    return {"ILN@MASKE2", "ldc 7FFFFFFF", "stl ILN@MASKE2", "ILN@MASKE",  "ldc 80000000", "stl ILN@MASKE",
+            "ILN@WERT1",  "ILN@POT1",     "ILN@NEG1",       "ILN@WERT1O", "ILN@WERT2",    "ILN@POT2",
+            "ILN@NEG2",   "ILN@WERT2O",   "ILN@NAN1",       "ILN@NAN2"};
+}
+
+} // namespace
+
+void DeclareFpuWorkLocals() {
+    Insert(static_cast<int>(WorkLocalsPlace(g_AsmLines)), WorkLocals());
 }
 
 void RemoveFpuRoundingLines() {
@@ -638,7 +637,7 @@ size_t SequenceEnd(const Lines& lines, size_t first) {
 
 // Expands every sequence of g_AsmLines in place.
 void ExpandFpuWindow(int code) {
-    for (int first = FindFp(0); first >= 0; first = FindFp(0)) {
+    for (int first = FindFp(g_WindowStart); first >= 0; first = FindFp(g_WindowStart)) {
         if (!IsFpLoadLine(At(first))) RaiseCompileError(1);
         int depth = 1, next = first + 1, state = 0, pending = 0;
         std::string top;
@@ -732,49 +731,71 @@ void ExpandFpuWindow(int code) {
 
 } // namespace
 
-void ExpandFpuSequences(int code) {
-    // One sequence at a time in a small window (with the lines just before
-    // it, which its expansion may rewrite), so that the insertions never
-    // shift the rest of the process.
+namespace {
+
+// ExpandFpuSequences; the work locals go in before line `workLocals` (none
+// when past the end) on the way, before it and the lines after it move.
+void ExpandFpuSequencesDeclaring(int code, size_t workLocals) {
+    // One sequence at a time at the end of the lines done (with the lines
+    // just before it, which its expansion may rewrite), so that the
+    // insertions never shift the rest of the process.
     constexpr size_t kContext = 4;
     Lines all = std::move(g_AsmLines);
-    Lines out;
+    Lines& out = g_AsmLines;
+    out.clear();
     out.reserve(all.size() * 2);
+    struct WindowClosed {
+        ~WindowClosed() { g_WindowStart = 0; }
+    } closed;
     size_t pos = 0;
+    const auto move = [&](size_t from, size_t to) {
+        if (from <= workLocals && workLocals < to) {
+            out.insert(out.end(), std::make_move_iterator(all.begin() + static_cast<std::ptrdiff_t>(from)),
+                       std::make_move_iterator(all.begin() + static_cast<std::ptrdiff_t>(workLocals)));
+            Append(out, WorkLocals());
+            from = workLocals;
+        }
+        out.insert(out.end(), std::make_move_iterator(all.begin() + static_cast<std::ptrdiff_t>(from)),
+                   std::make_move_iterator(all.begin() + static_cast<std::ptrdiff_t>(to)));
+    };
     while (pos < all.size()) {
         size_t first = pos;
         while (first < all.size() && !StartsWith(all[first], "fp"))
             ++first;
-        out.insert(out.end(), std::make_move_iterator(all.begin() + static_cast<std::ptrdiff_t>(pos)),
-                   std::make_move_iterator(all.begin() + static_cast<std::ptrdiff_t>(first)));
+        move(pos, first);
         if (first == all.size()) break;
         const size_t end = SequenceEnd(all, first);
         const size_t context = std::min(out.size(), kContext);
-        g_AsmLines.assign(std::make_move_iterator(out.end() - static_cast<std::ptrdiff_t>(context)),
-                          std::make_move_iterator(out.end()));
-        out.resize(out.size() - context);
-        g_AsmLines.insert(g_AsmLines.end(),
-                          std::make_move_iterator(all.begin() + static_cast<std::ptrdiff_t>(first)),
-                          std::make_move_iterator(all.begin() + static_cast<std::ptrdiff_t>(end) + 1));
+        g_WindowStart = static_cast<int>(out.size() - context);
+        out.insert(out.end(), std::make_move_iterator(all.begin() + static_cast<std::ptrdiff_t>(first)),
+                   std::make_move_iterator(all.begin() + static_cast<std::ptrdiff_t>(end) + 1));
+        if (first <= workLocals && workLocals <= end)
+            Insert(static_cast<int>(out.size() - (end + 1 - workLocals)), WorkLocals());
         ExpandFpuWindow(code);
-        out.insert(out.end(), std::make_move_iterator(g_AsmLines.begin()),
-                   std::make_move_iterator(g_AsmLines.end()));
-        g_AsmLines.clear();
+        g_WindowStart = 0;
         pos = end + 1;
     }
-    g_AsmLines = std::move(out);
+}
+
+} // namespace
+
+void ExpandFpuSequences(int code) {
+    ExpandFpuSequencesDeclaring(code, SIZE_MAX);
 }
 
 void ExpandFpuInstructions(int processorCode) {
     try {
         g_FpuLabelCounter = 0;
         if (!SplitAsmLinesForFpu()) return;
-        DeclareFpuWorkLocals();
+        // The work locals go in as the sequences are expanded, which moves
+        // every line anyway; their place is checked here. The steps between
+        // add and drop no "@VERS" line, so the first one stays the place.
+        WorkLocalsPlace(g_AsmLines);
         RemoveFpuRoundingLines();
         for (size_t i = 0; i < g_AsmLines.size(); ++i)
             if (StartsWith(g_AsmLines[i], "call "))
                 ExpandCallResultStore(static_cast<int>(i), std::string(g_AsmLines[i]), processorCode);
-        ExpandFpuSequences(processorCode);
+        ExpandFpuSequencesDeclaring(processorCode, WorkLocalsPlace(g_AsmLines));
     } catch (CCompilerexception& e) {
         e.m_LineNumber = 0;
         e.m_LineText = " ";

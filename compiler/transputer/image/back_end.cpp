@@ -155,6 +155,13 @@ Bytes AssembleListing(const BuildContext& context, int processorCode, int& count
     // a dozen others.
     // The mnemonics by hash.
     const KeywordTable<CBtocken> tokens(g_StatementMap);
+    // The slots as numbers, from the map as it stands: on only while this
+    // loop is the map's one writer.
+    g_AsmState.LocalSlots = LocalSlotCache{};
+    g_AsmState.LocalSlotsOn = true;
+    struct SlotsOff {
+        ~SlotsOff() { g_AsmState.LocalSlotsOn = false; }
+    } slotsOff;
     std::string copy;
     for (std::string& element : g_AsmLines) {
         ForEachLine(element, [&](std::string_view text) {
@@ -176,6 +183,7 @@ Bytes AssembleListing(const BuildContext& context, int processorCode, int& count
                         (declaration.symbol.back() == 'U' || declaration.symbol.back() == 'O'))
                         declaration.words = 1;
                     g_LocalAddressMap[declaration.symbol] = std::to_string(counter);
+                    g_AsmState.LocalSlots.Put(declaration.symbol, counter);
                     counter = static_cast<int>(
                         std::min<int64_t>(int64_t(counter) + declaration.words, kImageLimit));
                 } else if (!(line.size() >= 3 && line[1] == 'G')) {

@@ -196,8 +196,7 @@ void FoldFloatZeroLoads() {
     out.Finish();
 }
 
-void InlineIndexTemporaries() {
-    LineList l(std::move(g_AsmLines));
+void on_list::InlineIndexTemporaries(LineList& l) {
     // Index temporaries are named by their token; a line holds "@TempIndex12",
     // which is no use of "@TempIndex1".
     std::unordered_map<std::string, std::vector<int>> uses;
@@ -211,11 +210,17 @@ void InlineIndexTemporaries() {
             uses[text.substr(at, end - at)].push_back(n);
         }
     }
+    // Nothing to inline: every declaration is named in its own line.
+    if (uses.empty()) return;
     int i = l.ScanStart();
     while (i >= 0) {
+        if (!l.StartsWith(i, "ILN@TempIndex")) {
+            i = l.Next(i);
+            continue;
+        }
         const std::string declaration = l.Text(i);
         const int set = l.Next(i), store = l.Step(i, 2);
-        if (!declaration.starts_with("ILN@TempIndex") || store < 0 || l.Text(store) != "stl " + declaration ||
+        if (store < 0 || l.Text(store) != "stl " + declaration ||
             !(l.StartsWith(set, "ldc ") || l.StartsWith(set, "ldl "))) {
             i = l.Next(i);
             continue;
@@ -250,66 +255,67 @@ void InlineIndexTemporaries() {
         l.Remove(i);
         i = next;
     }
-    g_AsmLines = l.Take();
 }
 
-void RemoveRevInstructions() {
-    KeptLines out(g_AsmLines);
-    for (size_t k = 0; k < g_AsmLines.size(); ++k) {
-        std::string& line = g_AsmLines[k];
-        const size_t o = out.size();
-        if (o >= 5 && line.starts_with("rev")) {
-            if (LoadsPlain(out[o - 1]) && LoadsPlain(out[o - 2])) {
-                std::swap(out[o - 1], out[o - 2]);
-                continue;
-            }
-            if (o >= 3 && LoadsPlain(out[o - 1]) && MovableLdnl(out[o - 2])) {
-                std::rotate(out.begin() + std::ptrdiff_t(o - 3), out.begin() + std::ptrdiff_t(o - 1),
-                            out.end());
-                continue;
-            }
-            if (o >= 3 && MovableLdnl(out[o - 1]) && LoadsPlain(out[o - 3])) {
-                std::rotate(out.begin() + std::ptrdiff_t(o - 3), out.begin() + std::ptrdiff_t(o - 2),
-                            out.end());
-                continue;
-            }
+void on_list::RemoveRevInstructions(LineList& l) {
+    // From the sixth line on; only the rev itself is dropped, so a line keeps
+    // the lines before it.
+    for (int k = l.ScanStart(); k >= 0;) {
+        const int next = l.Next(k);
+        if (!l.StartsWith(k, "rev")) {
+            k = next;
+            continue;
         }
-        out.Keep(k);
+        const int o1 = l.Prev(k), o2 = l.Prev(o1), o3 = l.Prev(o2);
+        const std::string &t1 = l.Text(o1), &t2 = l.Text(o2), &t3 = l.Text(o3);
+        if (LoadsPlain(t1) && LoadsPlain(t2)) {
+            std::string first = t2;
+            l.SetText(o2, t1);
+            l.SetText(o1, std::move(first));
+        } else if (LoadsPlain(t1) && MovableLdnl(t2)) {
+            // o3 o2 o1 become o1 o3 o2.
+            std::string a = t3, b = t2;
+            l.SetText(o3, t1);
+            l.SetText(o2, std::move(a));
+            l.SetText(o1, std::move(b));
+        } else if (MovableLdnl(t1) && LoadsPlain(t3)) {
+            // o3 o2 o1 become o2 o1 o3.
+            std::string a = t3;
+            l.SetText(o3, t2);
+            l.SetText(o2, t1);
+            l.SetText(o1, std::move(a));
+        } else {
+            k = next;
+            continue;
+        }
+        l.Remove(k);
+        k = next;
     }
-    out.Finish();
 }
 
-void FoldCompareWithConstant() {
-    KeptLines out(g_AsmLines);
-    for (size_t k = 0; k < g_AsmLines.size(); ++k) {
-        std::string& line = g_AsmLines[k];
-        const size_t o = out.size();
-        if (o >= 5 && line == "eqc 0" && out[o - 1].starts_with("diff") && o >= 2) {
-            if (out[o - 2].starts_with("ldc ")) {
-                const std::string eqc = "eqc " + std::string(OperandOf(out[o - 2]));
-                out.resize(o - 2);
-                out.Add(eqc);
-                continue;
-            }
-            if (o >= 3 && out[o - 2].starts_with("ldl ") && out[o - 3].starts_with("ldc ")) {
-                const std::string eqc = "eqc " + std::string(OperandOf(out[o - 3]));
-                out[o - 3] = std::move(out[o - 2]);
-                out.resize(o - 2);
-                out.Add(eqc);
-                continue;
-            }
-            if (o >= 4 && MovableLdnl(out[o - 2]) && out[o - 4].starts_with("ldc ")) {
-                const std::string eqc = "eqc " + std::string(OperandOf(out[o - 4]));
-                out[o - 4] = std::move(out[o - 3]);
-                out[o - 3] = std::move(out[o - 2]);
-                out.resize(o - 2);
-                out.Add(eqc);
-                continue;
+void on_list::FoldCompareWithConstant(LineList& l) {
+    // `before`: the live lines ahead of `k`; a fold drops two of them.
+    int before = 0;
+    for (int n = l.Head(); n >= 0; ++before) {
+        const int next = l.Next(n);
+        if (before >= 5 && l.Text(n) == "eqc 0" && l.StartsWith(l.Prev(n), "diff")) {
+            const int o1 = l.Prev(n), o2 = l.Prev(o1), o3 = l.Prev(o2), o4 = l.Prev(o3);
+            int constant = -1;
+            if (l.StartsWith(o2, "ldc "))
+                constant = o2;
+            else if (l.StartsWith(o2, "ldl ") && l.StartsWith(o3, "ldc "))
+                constant = o3;
+            else if (MovableLdnl(l.Text(o2)) && l.StartsWith(o4, "ldc "))
+                constant = o4;
+            if (constant >= 0) {
+                l.SetText(n, "eqc " + std::string(OperandOf(l.Text(constant))));
+                l.Remove(o1);
+                l.Remove(constant);
+                before -= 2;
             }
         }
-        out.Keep(k);
+        n = next;
     }
-    out.Finish();
 }
 
 } // namespace transputer

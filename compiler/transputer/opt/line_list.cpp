@@ -90,23 +90,44 @@ uint32_t LineList::InternName(std::string_view name) const {
 }
 
 void LineList::IndexNode(int node) const {
-    std::string_view names[4];
-    const int count = ReferencedNameViews(Text(node), names);
-    for (int k = 0; k < count; ++k) {
-        // Short operands ("ldc 5") leave an empty name: no pool holds those,
-        // a question about it reads the lines instead.
-        if (names[k].empty()) continue;
-        const uint32_t index = InternName(names[k]);
+    const uint32_t version = links_[size_t(node)].version;
+    auto add = [&](std::string_view name) {
+        const uint32_t index = InternName(name);
         if (index == referencing_.size()) referencing_.emplace_back();
         Chain& chain = referencing_[index];
         const int added = static_cast<int>(postings_.size());
-        postings_.push_back({node, links_[size_t(node)].version});
+        postings_.push_back({node, version});
         if (chain.last >= 0)
             postings_[size_t(chain.last)].next = added;
         else
             chain.first = added;
         chain.last = added;
+    };
+    // Most lines are a mnemonic and a scalar or nothing: read here as
+    // ReferencedNameViews reads them, which is left the lines with a '['.
+    const std::string_view text = Text(node);
+    size_t end = text.size();
+    while (end > 0 && text[end - 1] == ' ')
+        --end;
+    size_t blank = 0;
+    while (blank < end && text[blank] != ' ')
+        ++blank;
+    if (blank == end || blank < 2) return;
+    // Short operands ("ldc 5") leave an empty name: no pool holds those, a
+    // question about it reads the lines instead.
+    if (end - blank - 1 <= 3) return;
+    const std::string_view r = text.substr(blank + 4, end - blank - 4);
+    size_t open = 0;
+    while (open < r.size() && r[open] != '[')
+        ++open;
+    if (open == r.size()) {
+        add(r);
+        return;
     }
+    std::string_view names[4];
+    const int count = ReferencedNameViews(text, names);
+    for (int k = 0; k < count; ++k)
+        if (!names[k].empty()) add(names[k]);
 }
 
 void LineList::SetText(int node, std::string text) {
@@ -150,7 +171,7 @@ int LineList::InsertBefore(int node, std::string text) {
     return id;
 }
 
-void LineList::References(int declaration, std::string_view name, std::vector<int>& refs) const {
+void LineList::References(int declaration, std::string_view name, std::vector<int>& refs, size_t most) const {
     refs.clear();
     if (name.empty()) {
         for (int n = links_[size_t(declaration)].next; n >= 0; n = links_[size_t(n)].next)
@@ -176,7 +197,11 @@ void LineList::References(int declaration, std::string_view name, std::vector<in
     for (int k = referencing_[index].first; k >= 0; k = postings_[size_t(k)].next) {
         const Posting& p = postings_[size_t(k)];
         const Link& link = links_[size_t(p.node)];
-        if (link.alive && link.version == p.version && link.order > from) refs.push_back(p.node);
+        if (!link.alive || link.version != p.version || link.order <= from) continue;
+        // A line may name it twice; a short search counts it once.
+        if (most != SIZE_MAX && std::find(refs.begin(), refs.end(), p.node) != refs.end()) continue;
+        refs.push_back(p.node);
+        if (refs.size() == most) return;
     }
     // Lines are indexed in order unless rewritten or inserted later.
     auto byOrder = [this](int a, int b) { return links_[size_t(a)].order < links_[size_t(b)].order; };

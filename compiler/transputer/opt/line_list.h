@@ -37,6 +37,7 @@ public:
     int Next(int node) const { return node < 0 ? -1 : links_[size_t(node)].next; }
     int Prev(int node) const { return node < 0 ? -1 : links_[size_t(node)].prev; }
     int ScanStart() const;
+    int Head() const { return head_; }
 
     const std::string& Text(int node) const {
         const size_t k = size_t(node);
@@ -63,7 +64,10 @@ public:
         return refs;
     }
     // The same into `refs`, whose room is kept from one question to the next.
-    void References(int declaration, std::string_view name, std::vector<int>& refs) const;
+    // With `most`, the search stops at that many lines: then `refs` holds
+    // that many of them, not necessarily the first.
+    void References(int declaration, std::string_view name, std::vector<int>& refs,
+                    size_t most = SIZE_MAX) const;
 
 private:
     struct Link {

@@ -269,8 +269,7 @@ bool FloatTemporaryRules(LineList& l, HeldValues& held, int declaration, const s
 
 } // namespace
 
-void RemoveDeadVariablesAndTemporaries() {
-    LineList l(std::move(g_AsmLines));
+void on_list::RemoveDeadVariablesAndTemporaries(LineList& l) {
     HeldValues held(l);
     std::vector<int> refs;
     bool repeat = true;
@@ -283,7 +282,12 @@ void RemoveDeadVariablesAndTemporaries() {
                 i = l.Next(i);
                 continue;
             }
-            l.References(i, std::string_view(text).substr(3), refs);
+            // Only a temporary's references are read past the second.
+            const bool integerTemporary = (Contains(text, "ILN@Temp") || Contains(text, "ILNTEMP@")) &&
+                                          !Contains(text, "ILN@TempIndex");
+            const bool floatTemporary = !integerTemporary && Contains(text, "KLN@Temp");
+            l.References(i, std::string_view(text).substr(3), refs,
+                         integerTemporary || floatTemporary ? SIZE_MAX : 2);
             const int before = l.Prev(i);
             auto removedDeclaration = [&](std::initializer_list<int> nodes) {
                 RemoveAll(l, nodes);
@@ -311,15 +315,37 @@ void RemoveDeadVariablesAndTemporaries() {
                 i = l.Next(i);
                 continue;
             }
-            if ((Contains(text, "ILN@Temp") || Contains(text, "ILNTEMP@")) &&
-                !Contains(text, "ILN@TempIndex"))
+            if (integerTemporary)
                 repeat = IntegerTemporaryRules(l, held, refs) || repeat;
-            else if (Contains(text, "KLN@Temp"))
+            else if (floatTemporary)
                 repeat = FloatTemporaryRules(l, held, i, refs) || repeat;
             i = l.Next(i);
         }
     }
+}
+
+namespace {
+
+// A list pass on g_AsmLines as they stand.
+void OnAsmLines(void (*pass)(LineList&)) {
+    LineList l(std::move(g_AsmLines));
+    pass(l);
     g_AsmLines = l.Take();
+}
+
+} // namespace
+
+void RemoveDeadVariablesAndTemporaries() {
+    OnAsmLines(on_list::RemoveDeadVariablesAndTemporaries);
+}
+void InlineIndexTemporaries() {
+    OnAsmLines(on_list::InlineIndexTemporaries);
+}
+void RemoveRevInstructions() {
+    OnAsmLines(on_list::RemoveRevInstructions);
+}
+void FoldCompareWithConstant() {
+    OnAsmLines(on_list::FoldCompareWithConstant);
 }
 
 void OptimizeAssembly(const BuildContext& context, int processorCode) {
@@ -333,12 +359,18 @@ void OptimizeAssembly(const BuildContext& context, int processorCode) {
     }
     FoldFloatZeroLoads();
     ReportBuildProgress(context, 56, 56);
-    RemoveDeadVariablesAndTemporaries();
-    ReportBuildProgress(context, 90, 90);
-    if (processorCode != 200) InlineIndexTemporaries();
-    RemoveRevInstructions();
-    FoldCompareWithConstant();
-    RemoveDeadVariablesAndTemporaries();
+    {
+        // One list from the first dead-variable pass to the second: the
+        // passes between rewrite few lines, and the index follows them.
+        LineList l(std::move(g_AsmLines));
+        on_list::RemoveDeadVariablesAndTemporaries(l);
+        ReportBuildProgress(context, 90, 90);
+        if (processorCode != 200) on_list::InlineIndexTemporaries(l);
+        on_list::RemoveRevInstructions(l);
+        on_list::FoldCompareWithConstant(l);
+        on_list::RemoveDeadVariablesAndTemporaries(l);
+        g_AsmLines = l.Take();
+    }
     if (g_CalcRegionSeen) {
         FoldCalcConstants(processorCode);
         PropagateCalcConstants(1);

@@ -39,4 +39,14 @@ void InlineIndexTemporaries();
 void RemoveRevInstructions();
 void FoldCompareWithConstant();
 
+// The same on the lines of `l`: the driver keeps one list, and so the name
+// index, from one dead-variable pass to the next.
+class LineList;
+namespace on_list {
+void RemoveDeadVariablesAndTemporaries(LineList& l);
+void InlineIndexTemporaries(LineList& l);
+void RemoveRevInstructions(LineList& l);
+void FoldCompareWithConstant(LineList& l);
+} // namespace on_list
+
 } // namespace transputer

@@ -263,6 +263,35 @@ TEST_F(FpuT5Test, DriverSplitsAndLeavesIntegerProgramsAlone) {
     EXPECT_EQ(g_AsmLines, (Lines{"PRI_LOW", "ILN@VERS", "ldc 1", "stl X", "\tfpurz"}));
 }
 
+// The work locals stand before the first "@VERS" wherever that is: ahead of
+// the code, just before a sequence (in the lines its expansion may rewrite),
+// inside one, or after the last, as the steps one by one leave them.
+TEST_F(FpuT5Test, WorkLocalsGoBeforeVersWhereverItStands) {
+    const Lines kCases[] = {
+        {"PRI_LOW", "ILN@VERS", "ldlp A", "fpldnlsn", "ldlp B", "fpstnlsn"},
+        {"PRI_LOW", "ldc 1", "ILN@VERS", "ldlp A", "fpldnlsn", "fpuabs", "ldlp B", "fpstnlsn"},
+        {"PRI_LOW", "ldlp A", "fpldnlsn", "ILN@VERS", "fpurz", "ldlp B", "fpstnlsn", "ILN@VERS2"},
+        {"PRI_LOW", "call 3", "ldlp A", "fpstnlsn", "ldlp A", "fpldnlsn", "ldlp C", "fpstnlsn", "ILN@VERS"},
+    };
+    for (const Lines& program : kCases) {
+        g_FpuLabelCounter = 0;
+        g_AsmLines = program;
+        ASSERT_TRUE(SplitAsmLinesForFpu());
+        DeclareFpuWorkLocals();
+        RemoveFpuRoundingLines();
+        for (size_t i = 0; i < g_AsmLines.size(); ++i)
+            if (g_AsmLines[i].starts_with("call "))
+                ExpandCallResultStore(static_cast<int>(i), std::string(g_AsmLines[i]), 450);
+        ExpandFpuSequences(450);
+        const Lines expected = g_AsmLines;
+        g_FpuLabelCounter = 0;
+        g_AsmLines = program;
+        ExpandFpuInstructions(450);
+        EXPECT_EQ(g_AsmLines, expected) << program[2];
+        EXPECT_EQ(std::count(g_AsmLines.begin(), g_AsmLines.end(), "ILN@MASKE2"), 1) << program[2];
+    }
+}
+
 TEST_F(FpuT5Test, LoadStraightIntoStoreIsAWordCopy) {
     g_AsmLines = Program({"ldl P", "fpldnlsn", "ldlp X", "fpstnlsn", "fpurz", "ldc 1", "fpint"});
     ExpandFpuInstructions(450);

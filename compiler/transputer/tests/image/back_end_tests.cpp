@@ -112,6 +112,27 @@ TEST_F(BackEndTest, SlotSizes) {
     }
 }
 
+// A local's slot is the one of its latest declaration above the line; one
+// set before the listing comes from the map; long names that share their
+// first and last eight bytes stay apart.
+TEST_F(BackEndTest, ScalarOperandsTakeTheSlotDeclaredLast) {
+    g_LocalAddressMap["ILNPRE"] = "0x10";
+    g_AsmLines = {"ILNA",
+                  "ldl ILNA",
+                  "ILNB",
+                  "ILNA",
+                  "ldl ILNA",
+                  "ldl ILNPRE",
+                  "ldl ILNB",
+                  "ILNABCDEFGH_X_IJKLMNOP",
+                  "ILNABCDEFGH_Y_IJKLMNOP",
+                  "ldl ILNABCDEFGH_Y_IJKLMNOP",
+                  "ldl ILNABCDEFGH_X_IJKLMNOP",
+                  "ldl ILNPRE"};
+    int counter = 0;
+    EXPECT_EQ(Hex(AssembleListing(BuildContext{}, 800, counter)), "71 73 21 70 72 75 74 21 70");
+}
+
 TEST_F(BackEndTest, ProcessOneSwitchesToInternalMemoryWhenItFits) {
     const std::string gajw = "23 FC";
     // (W + 3) * 4 = 2000: W = 497, 492 words beyond the reserved ones.

@@ -42,11 +42,18 @@ TEST_F(OptimizerTest, ReferenceTest) {
         {"ldnl IGDDATA[1][I][K]", "K", 1},
         {"ldl ILAF[@Temp4]", "@Temp", 0},
         {"stl ILNX   ", "X", 1},
+        {"stl ILN@TempIndex4  ", "@TempIndex4", 1},
+        {"ldc 5", "", 1},
+        {"j  ILNX", "X", 0},
         {"rev", "", 0},
         {"j MA1", "1", 0},
     };
-    for (const auto& c : cases)
+    for (const auto& c : cases) {
         EXPECT_EQ(LineReferencesSymbol(c.line, c.name), c.refers) << c.line << " / " << c.name;
+        // The optimiser's index answers alike.
+        const LineList l({std::string("ILN") + c.name, c.line});
+        EXPECT_EQ(l.References(0, c.name).size(), size_t(c.refers)) << c.line << " / " << c.name;
+    }
 }
 
 TEST_F(OptimizerTest, DeadVariablesAndTemporaries) {
@@ -185,10 +192,62 @@ TEST_F(OptimizerTest, LineListFollowsRewrittenAndInsertedLines) {
     }
     d.SetText(0, "ILNQ");
     EXPECT_TRUE(d.References(0, tail(0)).empty());
+    // A short search counts a line that names A twice once.
+    LineList twice({"ILNA", "ldl ILDX[A][A]", "ldc 1", "stl ILNA", "ldl ILNA"});
+    std::vector<int> refs;
+    twice.References(0, "A", refs, 2);
+    EXPECT_EQ(refs, (std::vector<int>{1, 3}));
+    twice.Remove(3);
+    twice.Remove(4);
+    twice.References(0, "A", refs, 2);
+    EXPECT_EQ(refs, (std::vector<int>{1}));
     LineList l({"ldc 1", "rev", "ldc 2", "rev"});
     l.Remove(1);
     l.Remove(3);
     EXPECT_EQ(l.Take(), (Lines{"ldc 1", "ldc 2"}));
+}
+
+// The second dead-variable pass finds what the passes before it changed: lines
+// rewritten, moved or removed since the first pass asked about their names.
+TEST_F(OptimizerTest, SecondPassSeesTheRewritesBetween) {
+    const struct {
+        Lines in, out;
+    } cases[] = {
+        // The rev swap puts the temporary's load right after its store.
+        {{"ILN@Temp3", "ILNA", "ldl ILNA", "stl ILN@Temp3", "ldc 5", "ldl ILN@Temp3", "rev", "diff",
+          "stl ILNA"},
+         {"ILNA", "ldl ILNA", "ldc 5", "diff", "stl ILNA"}},
+        // Dropping the unused index temporary leaves B stored and never read.
+        {{"ILNB", "ILN@TempIndex1", "ldc 3", "stl ILNB", "ldl ILNB", "stl ILN@TempIndex1",
+          "ldl ILAX[@TempIndex12]", "stl ILNA"},
+         {"ldl ILAX[@TempIndex12]", "stl ILNA"}},
+        // The folded compare keeps the load that names A.
+        {{"ILNA", "ldc 7", "stl ILNA", "ldc 7", "ldl ILNA", "diff", "eqc 0", "stl ILNA"},
+         {"ILNA", "ldc 7", "stl ILNA", "ldl ILNA", "eqc 7", "stl ILNA"}},
+    };
+    for (const auto& c : cases) {
+        g_AsmLines = WithHead(c.in);
+        OptimizeAssembly(BuildContext{}, 800);
+        EXPECT_EQ(g_AsmLines, WithHead(c.out)) << c.in.front();
+    }
+}
+
+// The driver drops the first InitEnd past the head unless it is the last
+// line, before the constants fold: the loads on either side meet.
+TEST_F(OptimizerTest, DriverDropsTheFirstInitEnd) {
+    const struct {
+        Lines in, out;
+    } cases[] = {
+        {{"InitEnd", "rev", "InitEnd"}, {"rev", "InitEnd"}},
+        {{"rev", "InitEnd"}, {"rev", "InitEnd"}},
+        {{"opt_calc_on", "ldc 1", "InitEnd", "ldc 2", "sum", "opt_calc_off"},
+         {"opt_calc_on", "ldc 3", "opt_calc_off"}},
+    };
+    for (const auto& c : cases) {
+        g_AsmLines = WithHead(c.in);
+        OptimizeAssembly(BuildContext{}, 800);
+        EXPECT_EQ(g_AsmLines, WithHead(c.out)) << c.in.size();
+    }
 }
 
 TEST_F(OptimizerTest, DriverSplitsAndKeepsTheHead) {
