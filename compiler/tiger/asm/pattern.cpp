@@ -365,10 +365,16 @@ namespace {
 // labelCount of a shape memo not filled yet.
 constexpr size_t kUnfiled = static_cast<size_t>(-1);
 
-constexpr std::string_view kImmediateDelimiters = " []()+,=/-";
+// The delimiters of GeneraliseImmediates_tiger, " []()+,=/-", as a table.
+constexpr auto kImmediateDelimiters = [] {
+    std::array<bool, 256> d{};
+    for (unsigned char c : std::string_view(" []()+,=/-"))
+        d[c] = true;
+    return d;
+}();
 
 bool IsImmediateDelimiter(char c) {
-    return kImmediateDelimiters.find(c) != std::string_view::npos;
+    return kImmediateDelimiters[static_cast<unsigned char>(c)];
 }
 
 // An immediate whose value no step before GeneraliseImmediates_tiger looks
