@@ -5,6 +5,8 @@
 #include "text_utils.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cctype>
 #include <cstdint>
 #include <fstream>
@@ -72,10 +74,76 @@ bool RenameLabelIn(std::string& line, const std::string& label, const std::strin
     return changed;
 }
 
+constexpr auto kRunChars = [] {
+    std::array<bool, 256> t{};
+    for (int c = 0; c < 256; ++c)
+        t[static_cast<size_t>(c)] = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
+                                    (c >= '0' && c <= '9') || c == '_' || c == '@' || c == '.';
+    return t;
+}();
+
 bool IsRunChar(char c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' ||
-           c == '@' || c == '.';
+    return kRunChars[static_cast<unsigned char>(c)];
 }
+
+// Lists of line numbers filed under the hash of a text: a look-up gives the
+// lines of every text with that hash, which for the jump pass is enough (a
+// line visited needlessly is left as it is). Open addressing in two arrays,
+// the lists as chains in one array: no allocation per text.
+class LinesByHash {
+public:
+    void File(uint64_t hash, int line) {
+        if (2 * (m_used + 1) > m_keys.size()) Grow();
+        const size_t slot = Slot(hash);
+        int& head = m_heads[slot];
+        if (m_keys[slot] == 0) {
+            m_keys[slot] = hash;
+            ++m_used;
+        } else if (m_nodes[static_cast<size_t>(head)].first == line) {
+            return;
+        }
+        m_nodes.emplace_back(line, head);
+        head = static_cast<int>(m_nodes.size() - 1);
+    }
+    // The first node of hash's list (-1 for none); Node(n).second is the next.
+    int First(uint64_t hash) const {
+        if (m_keys.empty()) return -1;
+        const size_t slot = Slot(hash);
+        return m_keys[slot] == 0 ? -1 : m_heads[slot];
+    }
+    const std::pair<int, int>& Node(int n) const { return m_nodes[static_cast<size_t>(n)]; }
+    // 0 marks a free slot.
+    static uint64_t HashOf(std::string_view text) { return TextHash{}(text) | 1; }
+
+private:
+    size_t Slot(uint64_t hash) const {
+        const size_t mask = m_keys.size() - 1;
+        // The high bits of a multiple: similar texts' hashes spread over the table.
+        size_t slot = static_cast<size_t>((hash * 0x9E3779B97F4A7C15ull) >> m_shift);
+        while (m_keys[slot] != 0 && m_keys[slot] != hash)
+            slot = (slot + 1) & mask;
+        return slot;
+    }
+    void Grow() {
+        std::vector<uint64_t> keys(std::max<size_t>(64, m_keys.size() * 2), 0);
+        m_shift = 64 - std::countr_zero(keys.size());
+        std::vector<int> heads(keys.size(), -1);
+        keys.swap(m_keys);
+        heads.swap(m_heads);
+        for (size_t k = 0; k < keys.size(); ++k)
+            if (keys[k] != 0) {
+                const size_t slot = Slot(keys[k]);
+                m_keys[slot] = keys[k];
+                m_heads[slot] = heads[k];
+            }
+    }
+
+    std::vector<uint64_t> m_keys;
+    std::vector<int> m_heads;
+    std::vector<std::pair<int, int>> m_nodes; // (line, next node)
+    size_t m_used = 0;
+    int m_shift = 64;
+};
 
 // The part as a list the jump pass deletes from in place, with the lines
 // that hold each run of name characters beginning with "MA" (wherever it
@@ -148,7 +216,8 @@ public:
             lines.insert(lines.end(), from.begin(), from.end());
         };
         if (FirstDigit(name) < name.size()) {
-            if (auto it = m_byKey.find(KeyOf(name)); it != m_byKey.end()) gather(it->second);
+            for (int n = m_byKey.First(LinesByHash::HashOf(KeyOf(name))); n >= 0; n = m_byKey.Node(n).second)
+                lines.push_back(m_byKey.Node(n).first);
         } else {
             for (auto it = m_heads.lower_bound(name);
                  it != m_heads.end() && it->compare(0, name.size(), name) == 0; ++it)
@@ -202,7 +271,7 @@ private:
             size_t key = digit;
             while (key < run.size() && IsDigit(run[key]))
                 ++key;
-            File(Entry(m_byKey, run.substr(0, key), nullptr), k);
+            m_byKey.File(LinesByHash::HashOf(run.substr(0, key)), k);
             // Most runs have the head of the one before.
             const std::string_view head = run.substr(0, digit);
             if (!m_lastHead || m_lastHead->first != head) m_lastHead = &Entry(m_byHead, head, &m_heads);
@@ -215,7 +284,8 @@ private:
     std::vector<char> m_alive;
     std::vector<uint32_t> m_seen;
     uint32_t m_stamp = 0;
-    RunLines m_byKey, m_byHead;
+    LinesByHash m_byKey;
+    RunLines m_byHead;
     RunLines::value_type* m_lastHead = nullptr;
     std::set<std::string, std::less<>> m_heads;
     int m_head = -1;
