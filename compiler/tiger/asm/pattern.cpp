@@ -35,17 +35,13 @@ void ReplaceFirst(std::string& text, std::string_view from, std::string_view to)
 
 std::string SubstituteSymbolAddresses_tiger(const std::string& text) {
     size_t at = text.find('@');
-    if (at == std::string::npos) return text;
-    std::string head = text.substr(0, at);
-    std::string rest = text.substr(at + 1);
-    if (rest.find('@') == std::string::npos) return text;
-    std::string symbol = "@" + rest;
-    std::string tail;
-    size_t end = symbol.find_first_of(") ,]");
-    if (end != std::string::npos) {
-        tail = symbol.substr(end);
-        symbol = symbol.substr(0, end);
-    }
+    if (at == std::string::npos || text.find('@', at + 1) == std::string::npos) return text;
+    // The symbol runs from the first '@' to the first of ") ,]" (views: most
+    // texts only have the address put in).
+    const std::string_view from = std::string_view(text).substr(at);
+    const size_t end = from.find_first_of(") ,]");
+    const std::string_view symbol = from.substr(0, end);
+    std::string_view tail = end == std::string_view::npos ? std::string_view() : from.substr(end);
     if (symbol.size() < 4) return text;
     char scope = symbol[2], kind = symbol[3];
     if (kind != 'N' && kind != 'A') return text;
@@ -56,25 +52,32 @@ std::string SubstituteSymbolAddresses_tiger(const std::string& text) {
         map = &g_AsmState_tiger.LocalAddressMap;
     else
         return text;
-    auto it = map->find(symbol);
+    static thread_local std::string key;
+    key.assign(symbol);
+    auto it = map->find(key);
     if (it == map->end()) return text;
     std::string address = it->second;
-    std::string t = RemoveBlanks(tail);
-    if (!t.empty() && t[0] == '+') {
+    std::string after; // what is left of a tail whose number went into the address
+    if (const size_t sign = tail.find_first_not_of(' ');
+        sign != std::string_view::npos && tail[sign] == '+') {
+        std::string t = RemoveBlanks(std::string(tail));
         t.erase(0, 1);
         size_t b = t.find(']');
         std::string number = (b != std::string::npos && b > 0) ? t.substr(0, b) : t;
-        std::string after = (b != std::string::npos && b > 0) ? t.substr(b) : std::string();
         if (IsNumericConstant_tiger(number)) {
             uint32_t sum = static_cast<uint32_t>(std::strtoul(address.c_str(), nullptr, 16)) +
                            static_cast<uint32_t>(ParseImmediateValue_tiger(number));
             char buf[16];
             std::snprintf(buf, sizeof buf, "0%x", sum);
             address = buf;
+            after = (b != std::string::npos && b > 0) ? t.substr(b) : std::string();
             tail = after;
         }
     }
-    return head + address + tail;
+    std::string out;
+    out.reserve(at + address.size() + tail.size());
+    out.append(text, 0, at).append(address).append(tail);
+    return out;
 }
 
 std::string ReplaceRegisterName_tiger(const std::string& text, const std::string& name,
