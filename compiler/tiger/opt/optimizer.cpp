@@ -29,8 +29,17 @@ std::string Upper(std::string s) {
 template <class F> void SplitLines(std::vector<std::string>& asmLines, F partOf) {
     for (auto& p : g_OptimizerParts_tiger)
         p.clear();
-    for (const auto& element : asmLines) {
+    for (auto& element : asmLines) {
         if (element.empty()) continue;
+        // An element of one line (most are) becomes the piece in its own buffer.
+        if (const size_t end = element.find('\n');
+            element[0] != ' ' && end != 0 && (end == std::string::npos || end + 1 == element.size())) {
+            if (end == std::string::npos) element += '\n';
+            for (char& c : element)
+                if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+            g_OptimizerParts_tiger[partOf(element)].push_back(std::move(element));
+            continue;
+        }
         const std::string_view text(element);
         // The lines of the element, the last one running to its end.
         for (size_t start = 0; start <= text.size();) {
