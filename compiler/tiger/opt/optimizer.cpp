@@ -73,11 +73,11 @@ bool RenameLabelIn(std::string& line, const std::string& label, const std::strin
         size_t after = p + label.size();
         if (after < line.size() && std::isdigit(static_cast<unsigned char>(line[after]))) break;
         size_t rest = FindOneOf(line, " ;(", p);
-        std::string rewritten =
-            line.substr(0, p) + target + (rest == std::string::npos ? "" : line.substr(rest));
-        // A target that begins with the label would be rewritten forever.
-        if (rewritten == line) break;
-        line = std::move(rewritten);
+        const size_t name = (rest == std::string::npos ? line.size() : rest) - p;
+        // A target that begins with the label would be rewritten forever:
+        // the name in its place already is the target.
+        if (line.compare(p, name, target) == 0) break;
+        line.replace(p, name, target);
         changed = true;
     }
     return changed;
