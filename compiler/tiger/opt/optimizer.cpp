@@ -352,34 +352,34 @@ bool JumpPassOnce(JumpLines& lines) {
 
 // Every instruction of the blank-free line, its condition aside, writes S:
 // the line does nothing else (no other register or memory, flag or jump).
-bool OnlyStoresOf(const std::string& s, const std::string& flat) {
+bool OnlyStoresOf(const std::string& s, std::string_view flat) {
     const size_t end = flat.find(";;");
     size_t from = 0;
     for (bool first = true; from < end; first = false) {
         size_t semicolon = flat.find(';', from);
-        if (semicolon == std::string::npos || semicolon > end) semicolon = end;
-        std::string piece = flat.substr(from, semicolon - from);
+        if (semicolon == std::string_view::npos || semicolon > end) semicolon = end;
+        std::string_view piece = flat.substr(from, semicolon - from);
         from = semicolon + 1;
-        if (first && StartsWith(piece, "IF")) {
+        if (first && piece.starts_with("IF")) {
             // "IF cond, store" or the condition before "; DO, store".
             const size_t comma = piece.find(',');
-            if (comma == std::string::npos) continue;
-            piece.erase(0, comma + 1);
+            if (comma == std::string_view::npos) continue;
+            piece.remove_prefix(comma + 1);
         }
-        if (StartsWith(piece, "DO,")) piece.erase(0, 3);
+        if (piece.starts_with("DO,")) piece.remove_prefix(3);
         const size_t store = piece.find('=');
-        if (store == std::string::npos || piece.find(s) > store) return false;
+        if (store == std::string_view::npos || piece.find(s) > store) return false;
     }
     return true;
 }
 
 // S is written by every line that holds it (loads and other uses fail).
-bool OnlyWritten(const std::string& s, const std::string& flat, bool definitionPart) {
+bool OnlyWritten(const std::string& s, std::string_view flat, bool definitionPart) {
     size_t q = flat.find(s);
-    if (q == std::string::npos) return true;
+    if (q == std::string_view::npos) return true;
     if (definitionPart && flat == s + ";\n") return true;
     if (!OnlyStoresOf(s, flat)) return false;
-    if (!IsSymbolWritten_tiger(s, flat)) return false;
+    if (!IsSymbolWritten_tiger(s, std::string(flat))) return false;
     if (q > 0) {
         size_t after = q + s.size();
         if (flat[q - 1] != '+' || after >= flat.size() || flat[after] != ']') return false;
@@ -459,33 +459,50 @@ int IsLibraryVariableDefinition_tiger(const std::string& line) {
 
 int RemoveWriteOnlyVariables_tiger() {
     auto& parts = g_OptimizerParts_tiger;
-    // The lines without blanks, once (those a symbol can be on); deleted
-    // lines are marked and dropped at the end.
-    std::vector<std::string> flat[3];
+    // The lines without blanks, once (those a symbol can be on), one after
+    // the other in one buffer: where each begins and its size (kNone: not
+    // made, no symbol is on it). Deleted lines are marked and dropped at the end.
+    constexpr uint32_t kNone = UINT32_MAX;
+    std::string flatText;
+    std::vector<std::pair<uint32_t, uint32_t>> flatAt[3];
     std::vector<char> gone[3];
     for (int p = 0; p < 3; ++p) {
-        flat[p].resize(parts[p].size());
+        flatAt[p].assign(parts[p].size(), {0, kNone});
         gone[p].assign(parts[p].size(), 0);
     }
+    auto makeFlat = [&](int p, size_t i) {
+        const std::string& raw = parts[p][i];
+        const size_t from = flatText.size();
+        flatText.resize(from + raw.size());
+        char* out = flatText.data() + from;
+        for (char c : raw)
+            if (c != ' ') *out++ = c;
+        flatText.resize(static_cast<size_t>(out - flatText.data()));
+        flatAt[p][i] = {static_cast<uint32_t>(from), static_cast<uint32_t>(flatText.size() - from)};
+    };
+    auto flatOf = [&](int p, size_t i) {
+        const auto [from, size] = flatAt[p][i];
+        return size == kNone ? std::string_view() : std::string_view(flatText).substr(from, size);
+    };
     // Definitions ahead of INITEND, then the lines that hold each of them:
     // a symbol begins with "@", so only there.
     size_t stop = 0;
     std::unordered_map<std::string, std::vector<std::pair<int, size_t>>, TextHash, std::equal_to<>> uses;
     std::set<size_t> lengths;
-    for (; stop < flat[0].size(); ++stop) {
-        RemoveBlanksInto(parts[0][stop], flat[0][stop]);
-        const std::string& f = flat[0][stop];
-        if (StartsWith(f, "INITEND")) break;
-        if (!StartsWith(f, "@") || Contains(f, "[")) continue;
-        std::string symbol = f.substr(0, f.find(';'));
+    for (; stop < parts[0].size(); ++stop) {
+        makeFlat(0, stop);
+        const std::string_view f = flatOf(0, stop);
+        if (f.starts_with("INITEND")) break;
+        if (!f.starts_with("@") || Contains(f, "[")) continue;
+        std::string symbol(f.substr(0, f.find(';')));
         lengths.insert(symbol.size());
         uses.emplace(std::move(symbol), std::vector<std::pair<int, size_t>>());
     }
     for (int p = 0; p < 3; ++p)
-        for (size_t i = 0; i < flat[p].size(); ++i) {
+        for (size_t i = 0; i < parts[p].size(); ++i) {
             if (parts[p][i].find('@') == std::string::npos) continue;
-            if (p > 0 || i > stop) RemoveBlanksInto(parts[p][i], flat[p][i]);
-            const std::string_view f = flat[p][i];
+            if (p > 0 || i > stop) makeFlat(p, i);
+            const std::string_view f = flatOf(p, i);
             for (size_t at = f.find('@'); at != std::string_view::npos; at = f.find('@', at + 1))
                 for (size_t n : lengths) {
                     if (at + n > f.size()) break;
@@ -495,20 +512,20 @@ int RemoveWriteOnlyVariables_tiger() {
                 }
         }
     int result = 0;
-    size_t live = flat[0].size(), liveBefore = 0;
+    size_t live = parts[0].size(), liveBefore = 0;
     for (size_t k = 0; k < stop; ++k) {
         if (gone[0][k]) continue;
         if (liveBefore + 1 >= live) break;
-        const std::string& f = flat[0][k];
-        if (StartsWith(f, "@") && !Contains(f, "[")) {
-            const std::string symbol = f.substr(0, f.find(';'));
+        const std::string_view f = flatOf(0, k);
+        if (f.starts_with("@") && !Contains(f, "[")) {
+            const std::string symbol(f.substr(0, f.find(';')));
             const auto& lines = uses[symbol];
             auto counts = [&](const std::pair<int, size_t>& u) {
                 return !gone[u.first][u.second] && (u.first > 0 || u.second >= k);
             };
             bool written = true;
             for (const auto& u : lines)
-                if (counts(u) && !OnlyWritten(symbol, flat[u.first][u.second], u.first == 0)) {
+                if (counts(u) && !OnlyWritten(symbol, flatOf(u.first, u.second), u.first == 0)) {
                     written = false;
                     break;
                 }
