@@ -486,9 +486,11 @@ TigerPatternMemo* InstructionPattern_tiger(const std::string& text, std::string&
             pattern = filed->pattern;
             namesLabel = filed->namesLabel;
             // A label stays one while the memo lives: the names that were no
-            // label are all the answers to check.
-            for (const std::string& name : filed->notLabels)
-                answers.emplace_back(name, false);
+            // label are all the answers to check (wanted only for a text
+            // remembered below).
+            if (!namesLabel)
+                for (const std::string& name : filed->notLabels)
+                    answers.emplace_back(name, false);
             known = true;
         }
     }
