@@ -275,25 +275,19 @@ int SegmentIndex_tiger(char letter) {
 }
 
 void PrepareAssemblyText_tiger(std::vector<std::string>& asmLines, std::vector<std::string>& lines) {
-    // Stage 5: comments; an element left empty goes.
-    std::vector<std::string> kept;
-    kept.reserve(asmLines.size());
+    // Stage 5: comments; an element left empty goes. Stage 6: pieces, data
+    // layout. One element at a time: stage 5 touches nothing but the element.
+    std::vector<std::string> pieces;
+    pieces.reserve(asmLines.size());
     for (auto& element : asmLines) {
         // Blanks hold no "/", so the first "//" of the element is that of its trimmed text.
         size_t comment = element.find("//");
         if (comment != std::string::npos) element = Trim(element.substr(0, comment)) + "\n";
         if (std::any_of(element.begin(), element.end(), [](char c) { return !IsSpace(c); }))
-            kept.push_back(std::move(element));
-    }
-    asmLines.clear();
-    // Stage 6: pieces, data layout.
-    std::vector<std::string> pieces;
-    pieces.reserve(kept.size());
-    for (auto& element : kept) {
-        SplitElement(element, pieces);
+            SplitElement(element, pieces);
         std::string().swap(element);
     }
-    kept.clear();
+    asmLines.clear();
     // Stage 7.
     g_AsmState_tiger.GlobalAddressMap["@IGA@AMIBOMEM"] = "32FFFFFF";
     // Stage 8: constant-table lines leave the list for the table.
