@@ -46,6 +46,17 @@ struct TigerPatternMemo {
     bool operator==(const TigerPatternMemo&) const = default;
 };
 
+// A pattern filed under the shape of its text: the text with each immediate
+// whose value cannot change the pattern put as a mark (pattern.cpp). Jumps
+// and constant loads differ mostly in those. Emptied with LabelAddressMap.
+struct TigerShapeMemo {
+    std::string pattern;
+    std::vector<std::string> notLabels;          // the names looked up that were no label
+    size_t labelCount = static_cast<size_t>(-1); // as in TigerPatternMemo; -1 until filled
+    bool namesLabel = false;                     // some name of the text is a label
+    bool operator==(const TigerShapeMemo&) const = default;
+};
+
 struct TigerAsmState {
     // Pattern text -> prototype encoder (owned).
     std::unordered_map<std::string, std::unique_ptr<CTIGERBtocken>, TextHash, std::equal_to<>> StatementMap;
@@ -59,6 +70,7 @@ struct TigerAsmState {
     // Instruction text (symbols substituted) -> its pattern. Compiler output
     // repeats most of its instruction texts.
     std::unordered_map<std::string, TigerPatternMemo, TextHash, std::equal_to<>> PatternMemo;
+    std::unordered_map<std::string, TigerShapeMemo, TextHash, std::equal_to<>> ShapeMemo;
     bool operator==(const TigerAsmState&) const = default;
 };
 

@@ -127,9 +127,9 @@ public:
                 CSource_Btocken_tiger* instruction) override {
         CTIGERConFlowBTocken::Encode(text, words, wordCount, instruction);
         uint32_t w = Call ? 0x30800000 : 0x30000000;
-        std::string flat = RemoveBlanks(text);
-        if (!Holds(flat, "(NP)")) w |= 0x40000000;
-        if (!Holds(flat, "(ABS)")) w |= 0x01000000;
+        Cut(text);
+        if (!CutNoPrediction) w |= 0x40000000;
+        if (!CutHoldsAbs) w |= 0x01000000;
         if (ConditionNegated) w |= 0x400000;
         w |= static_cast<uint32_t>(ConditionCode) << 16;
         words[0] = w;
@@ -152,26 +152,37 @@ public:
         return 1;
     }
     int CreatesJumpRecord(const std::string& text) override {
-        return Holds(RemoveBlanks(text), "(NP)") ? 0 : 1;
+        Cut(text);
+        return CutNoPrediction ? 0 : 1;
+    }
+    // What the text holds, worked out once: encoding a jump and recording it
+    // ask for the same text's target and options again.
+    void Cut(const std::string& text) const {
+        if (CutKnown && text == CutText) return;
+        CutKnown = false;
+        RemoveBlanksInto(text, CutFlat);
+        CutNoPrediction = Holds(CutFlat, "(NP)");
+        CutHoldsAbs = Holds(CutFlat, "(ABS)");
+        const char* word = Call ? "CALL " : "JUMP ";
+        const char* paren = Call ? "CALL(" : "JUMP(";
+        size_t p = text.find(word);
+        if (p == std::string::npos) p = text.find(paren);
+        if (p == std::string::npos)
+            CutTargetText.clear();
+        else
+            RemoveBlanksInto(std::string_view(text).substr(p + 5), CutTargetText);
+        std::string& target = CutTargetText;
+        size_t np = target.find("(NP)");
+        if (np != std::string::npos && np >= 1) target.erase(np);
+        size_t abs = target.find("(ABS)");
+        CutAbs = abs != std::string::npos && abs >= 1;
+        if (CutAbs) target.erase(abs);
+        CutText = text;
+        CutKnown = true;
     }
     // The target cut before its options; absCut tells whether "(ABS)" was cut.
-    // Encoding a jump and recording it ask for the same text's target again.
-    std::string CutTarget(const std::string& text, bool* absCut) const {
-        if (!CutKnown || text != CutText) {
-            const char* word = Call ? "CALL " : "JUMP ";
-            const char* paren = Call ? "CALL(" : "JUMP(";
-            size_t p = text.find(word);
-            if (p == std::string::npos) p = text.find(paren);
-            std::string target = p == std::string::npos ? std::string() : RemoveBlanks(text.substr(p + 5));
-            size_t np = target.find("(NP)");
-            if (np != std::string::npos && np >= 1) target.erase(np);
-            size_t abs = target.find("(ABS)");
-            CutAbs = abs != std::string::npos && abs >= 1;
-            if (CutAbs) target.erase(abs);
-            CutText = text;
-            CutTargetText = std::move(target);
-            CutKnown = true;
-        }
+    const std::string& CutTarget(const std::string& text, bool* absCut) const {
+        Cut(text);
         *absCut = CutAbs;
         return CutTargetText;
     }
@@ -184,7 +195,7 @@ public:
     }
     int HasLabelTarget(const std::string& text) override {
         bool absCut;
-        std::string target = CutTarget(text, &absCut);
+        const std::string& target = CutTarget(text, &absCut);
         if (absCut && StartsWith(target, "@CALL_ADDRESS@")) return 0;
         if (IsNumericConstant_tiger(target)) return 0;
         if (g_AsmState_tiger.LabelAddressMap.count(target)) return 1;
@@ -193,8 +204,8 @@ public:
     }
     int MaxShortImmediate() override { return 0x7FFF; }
     bool Call;
-    mutable bool CutKnown = false, CutAbs = false;
-    mutable std::string CutText, CutTargetText;
+    mutable bool CutKnown = false, CutAbs = false, CutNoPrediction = false, CutHoldsAbs = false;
+    mutable std::string CutText, CutTargetText, CutFlat;
 };
 
 // NOP, IDLE, BTBINV, TRAP, EMUTRAP: one fixed word and at most one option.

@@ -35,17 +35,13 @@ void ReplaceFirst(std::string& text, std::string_view from, std::string_view to)
 
 std::string SubstituteSymbolAddresses_tiger(const std::string& text) {
     size_t at = text.find('@');
-    if (at == std::string::npos) return text;
-    std::string head = text.substr(0, at);
-    std::string rest = text.substr(at + 1);
-    if (rest.find('@') == std::string::npos) return text;
-    std::string symbol = "@" + rest;
-    std::string tail;
-    size_t end = symbol.find_first_of(") ,]");
-    if (end != std::string::npos) {
-        tail = symbol.substr(end);
-        symbol = symbol.substr(0, end);
-    }
+    if (at == std::string::npos || text.find('@', at + 1) == std::string::npos) return text;
+    // The symbol runs from the first '@' to the first of ") ,]" (views: most
+    // texts only have the address put in).
+    const std::string_view from = std::string_view(text).substr(at);
+    const size_t end = from.find_first_of(") ,]");
+    const std::string_view symbol = from.substr(0, end);
+    std::string_view tail = end == std::string_view::npos ? std::string_view() : from.substr(end);
     if (symbol.size() < 4) return text;
     char scope = symbol[2], kind = symbol[3];
     if (kind != 'N' && kind != 'A') return text;
@@ -56,25 +52,32 @@ std::string SubstituteSymbolAddresses_tiger(const std::string& text) {
         map = &g_AsmState_tiger.LocalAddressMap;
     else
         return text;
-    auto it = map->find(symbol);
+    static thread_local std::string key;
+    key.assign(symbol);
+    auto it = map->find(key);
     if (it == map->end()) return text;
     std::string address = it->second;
-    std::string t = RemoveBlanks(tail);
-    if (!t.empty() && t[0] == '+') {
+    std::string after; // what is left of a tail whose number went into the address
+    if (const size_t sign = tail.find_first_not_of(' ');
+        sign != std::string_view::npos && tail[sign] == '+') {
+        std::string t = RemoveBlanks(std::string(tail));
         t.erase(0, 1);
         size_t b = t.find(']');
         std::string number = (b != std::string::npos && b > 0) ? t.substr(0, b) : t;
-        std::string after = (b != std::string::npos && b > 0) ? t.substr(b) : std::string();
         if (IsNumericConstant_tiger(number)) {
             uint32_t sum = static_cast<uint32_t>(std::strtoul(address.c_str(), nullptr, 16)) +
                            static_cast<uint32_t>(ParseImmediateValue_tiger(number));
             char buf[16];
             std::snprintf(buf, sizeof buf, "0%x", sum);
             address = buf;
+            after = (b != std::string::npos && b > 0) ? t.substr(b) : std::string();
             tail = after;
         }
     }
-    return head + address + tail;
+    std::string out;
+    out.reserve(at + address.size() + tail.size());
+    out.append(text, 0, at).append(address).append(tail);
+    return out;
 }
 
 std::string ReplaceRegisterName_tiger(const std::string& text, const std::string& name,
@@ -360,6 +363,94 @@ std::string BuildInstructionPattern_tiger(const std::string& input, LabelAnswers
     return text;
 }
 
+namespace {
+
+// labelCount of a shape memo not filled yet.
+constexpr size_t kUnfiled = static_cast<size_t>(-1);
+
+// The delimiters of GeneraliseImmediates_tiger, " []()+,=/-", as a table.
+constexpr auto kImmediateDelimiters = [] {
+    std::array<bool, 256> d{};
+    for (unsigned char c : std::string_view(" []()+,=/-"))
+        d[c] = true;
+    return d;
+}();
+
+bool IsImmediateDelimiter(char c) {
+    return kImmediateDelimiters[static_cast<unsigned char>(c)];
+}
+
+// An immediate whose value no step before GeneraliseImmediates_tiger looks
+// at: digits and lower-case hex letters, or a label of capitals, digits and
+// '_' that ends in a digit and holds no register name (R, J or K before a
+// digit). Neither can end in Q or L, make part of an option, nor be a
+// register. 1 for a number, 2 for a label, 0 otherwise.
+int FixedImmediateKind(std::string_view token) {
+    if (IsDigit(token[0])) {
+        for (char c : token)
+            if (!IsDigit(c) && (c < 'a' || c > 'f')) return 0;
+        return 1;
+    }
+    if (token[0] < 'A' || token[0] > 'Z' || !IsDigit(token.back())) return 0;
+    for (size_t i = 0; i < token.size(); ++i) {
+        const char c = token[i];
+        if (IsDigit(c)) {
+            if (i > 0 && (token[i - 1] == 'R' || token[i - 1] == 'J' || token[i - 1] == 'K')) return 0;
+        } else if ((c < 'A' || c > 'Z') && c != '_') {
+            return 0;
+        }
+    }
+    const auto& labels = g_AsmState_tiger.LabelAddressMap;
+    return labels.find(token) != labels.end() ? 2 : 0;
+}
+
+// True when the option removal cannot join the token at [from, to) to its
+// neighbours: no ')' before it, and an option right after it is followed by
+// the end or a delimiter other than a parenthesis.
+bool StaysApart(std::string_view text, size_t from, size_t to) {
+    if (from > 0 && text[from - 1] == ')') return false;
+    if (to == text.size() || text[to] != '(') return true;
+    static constexpr std::string_view options[] = {"(ABS)", "(NP)", "(LP)", "(TMAX)", "(I)",
+                                                   "(T)",   "(U)",  "(IU)", "(IS)",   "(ISU)"};
+    const std::string_view rest = text.substr(to);
+    for (std::string_view option : options)
+        if (rest.starts_with(option))
+            return rest.size() == option.size() ||
+                   (rest[option.size()] != '(' && rest[option.size()] != ')' &&
+                    IsImmediateDelimiter(rest[option.size()]));
+    return true;
+}
+
+// text with each fixed immediate put as \x01 (a number) or \x02 (a label):
+// texts of one shape have one pattern and the same further look-ups. False
+// when the text holds none.
+bool ShapeOf(std::string_view text, std::string& key) {
+    key.clear();
+    bool marked = false;
+    size_t i = 0;
+    while (i < text.size()) {
+        if (IsImmediateDelimiter(text[i])) {
+            key += text[i++];
+            continue;
+        }
+        size_t e = i;
+        while (e < text.size() && !IsImmediateDelimiter(text[e]))
+            ++e;
+        const std::string_view token = text.substr(i, e - i);
+        const int kind = FixedImmediateKind(token);
+        if (kind != 0 && StaysApart(text, i, e)) {
+            key += kind == 1 ? '\x01' : '\x02';
+            marked = true;
+        } else {
+            key.append(token);
+        }
+        i = e;
+    }
+    return marked;
+}
+
+} // namespace
+
 TigerPatternMemo* InstructionPattern_tiger(const std::string& text, std::string& pattern) {
     auto& memo = g_AsmState_tiger.PatternMemo;
     auto it = memo.find(text);
@@ -377,12 +468,46 @@ TigerPatternMemo* InstructionPattern_tiger(const std::string& text, std::string&
         }
     }
     static thread_local LabelAnswers_tiger answers;
+    static thread_local std::string shape;
     answers.clear();
-    pattern = BuildInstructionPattern_tiger(text, &answers);
+    bool namesLabel = false, known = false;
+    TigerShapeMemo* filed = nullptr;
+    if (ShapeOf(text, shape)) {
+        auto& shapes = g_AsmState_tiger.ShapeMemo;
+        auto s = shapes.find(shape);
+        if (s == shapes.end()) s = shapes.emplace(shape, TigerShapeMemo{}).first;
+        filed = &s->second;
+        bool same = filed->labelCount != kUnfiled;
+        if (same && filed->labelCount != labels)
+            for (const std::string& name : filed->notLabels)
+                same = same && !IsLabel(name, nullptr);
+        if (same) {
+            filed->labelCount = labels;
+            pattern = filed->pattern;
+            namesLabel = filed->namesLabel;
+            // A label stays one while the memo lives: the names that were no
+            // label are all the answers to check (wanted only for a text
+            // remembered below).
+            if (!namesLabel)
+                for (const std::string& name : filed->notLabels)
+                    answers.emplace_back(name, false);
+            known = true;
+        }
+    }
+    if (!known) {
+        pattern = BuildInstructionPattern_tiger(text, &answers);
+        for (const auto& a : answers)
+            namesLabel = namesLabel || a.second;
+        if (filed) {
+            filed->pattern = pattern;
+            filed->notLabels.clear();
+            for (const auto& [name, label] : answers)
+                if (!label) filed->notLabels.push_back(name);
+            filed->labelCount = labels;
+            filed->namesLabel = namesLabel;
+        }
+    }
     // A text naming a label is mostly a jump to it, met once.
-    bool namesLabel = false;
-    for (const auto& a : answers)
-        namesLabel = namesLabel || a.second;
     if (namesLabel) {
         if (it != memo.end()) memo.erase(it);
         return nullptr;

@@ -111,15 +111,21 @@ void SplitLinesAndStripComments_tiger(std::vector<std::string>& lines) {
     split.reserve(lines.size());
     for (auto& element : lines) {
         std::string text = std::move(element);
+        // The rest of the element begins at `from`: cut once at the end.
+        size_t from = 0;
         for (;;) {
-            const size_t d = text.find('\n');
-            if (d == std::string::npos || d == 0 || d + 1 >= text.size()) break;
+            const size_t d = text.find('\n', from);
+            if (d == std::string::npos || d == from || d + 1 >= text.size()) break;
             const size_t aEnd = text.find_last_not_of(kWhiteSpaceChars, d - 1);
             const size_t bStart = text.find_first_not_of(kWhiteSpaceChars, d + 1);
-            if (aEnd == std::string::npos || bStart == std::string::npos) break;
-            split.push_back(text.substr(0, aEnd + 1) + "\n");
-            text.erase(0, bStart);
+            if (aEnd == std::string::npos || aEnd < from || bStart == std::string::npos) break;
+            std::string line;
+            line.reserve(aEnd + 2 - from);
+            line.append(text, from, aEnd + 1 - from).push_back('\n');
+            split.push_back(std::move(line));
+            from = bStart;
         }
+        text.erase(0, from);
         split.push_back(std::move(text));
     }
     lines.clear();

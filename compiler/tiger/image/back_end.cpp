@@ -44,6 +44,7 @@ void ReleaseSymbols(const TigerBackEndArgs* args) {
     auto& a = g_AsmState_tiger;
     a.StatementMap.clear();
     a.PatternMemo.clear();
+    a.ShapeMemo.clear();
     g_ImageState_tiger.ConstTableTexts.clear();
     a.LabelRecords.clear();
     a.JumpRecords.clear();
@@ -102,7 +103,8 @@ void Build(const BuildContext& context, std::vector<std::string>& asmLines, Tige
     const int stack1 = g_Stack1MaxUsage_tiger, stack2 = g_Stack2MaxUsage_tiger;
     for (size_t k = 0; k < lines.size(); ++k) {
         if (lines[k].empty()) continue;
-        const std::string t = TrimTrailingBlanks(TrimLeadingBlanks(lines[k]));
+        // The line is not needed after it is assembled: trimmed where it is.
+        const std::string t = TrimBlanks(std::move(lines[k]));
         // The library routines of a section close it, in front of the
         // alignment before the next section's label.
         if (StartsWith(t, ".C_ALLIGN(4);;") && k + 1 < lines.size()) {

@@ -116,22 +116,28 @@ void LayOutLocal(const std::string& p) {
     g_AsmState_tiger.LocalAddressMap[symbol] = text;
 }
 
-void TreatPiece(std::string_view piece, std::string_view separator, std::vector<std::string>& lines) {
-    if (piece.empty()) return;
+// True when the piece is a line of the text; alignments and declarations
+// are laid out here.
+bool TreatPiece(std::string_view piece) {
+    if (piece.empty()) return false;
     if (StartsWith(piece, ".V_ALLIGN(4,")) {
         int& c = SegmentCounter(piece.size() > 12 ? piece[12] : '\0');
         c = (c + 3) / 4 * 4;
-        return;
+        return false;
     }
     if (IsDeclaration(piece)) {
         const std::string declaration(piece.substr(0, piece.find(' ')));
         if (declaration[2] == 'L') LayOutLocal(declaration);
-        return;
+        return false;
     }
+    return true;
+}
+
+std::string Joined(std::string_view piece, std::string_view separator) {
     std::string line;
     line.reserve(piece.size() + separator.size());
     line.append(piece).append(separator);
-    lines.push_back(std::move(line));
+    return line;
 }
 
 // a-z to A-Z, eight characters a step; every other byte stays.
@@ -168,6 +174,10 @@ void SplitElement(std::string& element, std::vector<std::string>& lines) {
             if (t.find(':') == t.size() - 1) lines.emplace_back(TrimLeadingBlanksView(t));
         }
     }
+    // A line is held back until the next one or the end: the last one of
+    // the element, when it is the only one, needs no copy.
+    std::string_view held, heldSeparator;
+    bool pending = false, alone = true;
     while (semicolon != std::string_view::npos) {
         size_t p = semicolon;
         // An element whose last ";" has no line feed after it ends there.
@@ -192,8 +202,26 @@ void SplitElement(std::string& element, std::vector<std::string>& lines) {
             }
             c = {};
         }
-        TreatPiece(piece, separator, lines);
+        if (!TreatPiece(piece)) continue;
+        if (pending) {
+            lines.push_back(Joined(held, heldSeparator));
+            alone = false;
+        }
+        held = piece;
+        heldSeparator = separator;
+        pending = true;
     }
+    if (!pending) return;
+    if (!alone) {
+        lines.push_back(Joined(held, heldSeparator));
+        return;
+    }
+    // The element's only line (most elements hold one) is cut in its own buffer.
+    const size_t from = static_cast<size_t>(held.data() - element.data()), size = held.size();
+    element.erase(0, from);
+    element.resize(size);
+    element.append(heldSeparator);
+    lines.push_back(std::move(element));
 }
 
 // "CONST_TABELLE(element,value)" -> the table text; false when the line has
@@ -247,25 +275,19 @@ int SegmentIndex_tiger(char letter) {
 }
 
 void PrepareAssemblyText_tiger(std::vector<std::string>& asmLines, std::vector<std::string>& lines) {
-    // Stage 5: comments; an element left empty goes.
-    std::vector<std::string> kept;
-    kept.reserve(asmLines.size());
+    // Stage 5: comments; an element left empty goes. Stage 6: pieces, data
+    // layout. One element at a time: stage 5 touches nothing but the element.
+    std::vector<std::string> pieces;
+    pieces.reserve(asmLines.size());
     for (auto& element : asmLines) {
         // Blanks hold no "/", so the first "//" of the element is that of its trimmed text.
         size_t comment = element.find("//");
         if (comment != std::string::npos) element = Trim(element.substr(0, comment)) + "\n";
         if (std::any_of(element.begin(), element.end(), [](char c) { return !IsSpace(c); }))
-            kept.push_back(std::move(element));
-    }
-    asmLines.clear();
-    // Stage 6: pieces, data layout.
-    std::vector<std::string> pieces;
-    pieces.reserve(kept.size());
-    for (auto& element : kept) {
-        SplitElement(element, pieces);
+            SplitElement(element, pieces);
         std::string().swap(element);
     }
-    kept.clear();
+    asmLines.clear();
     // Stage 7.
     g_AsmState_tiger.GlobalAddressMap["@IGA@AMIBOMEM"] = "32FFFFFF";
     // Stage 8: constant-table lines leave the list for the table.

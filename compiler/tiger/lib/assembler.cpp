@@ -33,6 +33,7 @@ void ReleaseMaps() {
     auto& a = g_AsmState_tiger;
     a.StatementMap.clear();
     a.PatternMemo.clear();
+    a.ShapeMemo.clear();
     a.LabelRecords.clear();
     a.LabelAddressMap.clear();
     a.LocalAddressMap.clear();

@@ -149,6 +149,7 @@ void BuildLibraryRoutineText_tiger(CLibObject_tiger& routine, std::vector<std::s
     auto& a = g_AsmState_tiger;
     a.JumpRecords.clear();
     a.LabelAddressMap.clear();
+    a.ShapeMemo.clear(); // its label answers go with the labels
     a.LocalAddressMap.clear();
     CLibRoutineSet_tiger& set = routine.Set(high != 0);
     // The call labels of the library's own routines; only those the code can

@@ -5,6 +5,8 @@
 #include "text_utils.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cctype>
 #include <cstdint>
 #include <fstream>
@@ -27,8 +29,17 @@ std::string Upper(std::string s) {
 template <class F> void SplitLines(std::vector<std::string>& asmLines, F partOf) {
     for (auto& p : g_OptimizerParts_tiger)
         p.clear();
-    for (const auto& element : asmLines) {
+    for (auto& element : asmLines) {
         if (element.empty()) continue;
+        // An element of one line (most are) becomes the piece in its own buffer.
+        if (const size_t end = element.find('\n');
+            element[0] != ' ' && end != 0 && (end == std::string::npos || end + 1 == element.size())) {
+            if (end == std::string::npos) element += '\n';
+            for (char& c : element)
+                if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+            g_OptimizerParts_tiger[partOf(element)].push_back(std::move(element));
+            continue;
+        }
         const std::string_view text(element);
         // The lines of the element, the last one running to its end.
         for (size_t start = 0; start <= text.size();) {
@@ -62,20 +73,86 @@ bool RenameLabelIn(std::string& line, const std::string& label, const std::strin
         size_t after = p + label.size();
         if (after < line.size() && std::isdigit(static_cast<unsigned char>(line[after]))) break;
         size_t rest = FindOneOf(line, " ;(", p);
-        std::string rewritten =
-            line.substr(0, p) + target + (rest == std::string::npos ? "" : line.substr(rest));
-        // A target that begins with the label would be rewritten forever.
-        if (rewritten == line) break;
-        line = std::move(rewritten);
+        const size_t name = (rest == std::string::npos ? line.size() : rest) - p;
+        // A target that begins with the label would be rewritten forever:
+        // the name in its place already is the target.
+        if (line.compare(p, name, target) == 0) break;
+        line.replace(p, name, target);
         changed = true;
     }
     return changed;
 }
 
+constexpr auto kRunChars = [] {
+    std::array<bool, 256> t{};
+    for (int c = 0; c < 256; ++c)
+        t[static_cast<size_t>(c)] = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
+                                    (c >= '0' && c <= '9') || c == '_' || c == '@' || c == '.';
+    return t;
+}();
+
 bool IsRunChar(char c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' ||
-           c == '@' || c == '.';
+    return kRunChars[static_cast<unsigned char>(c)];
 }
+
+// Lists of line numbers filed under the hash of a text: a look-up gives the
+// lines of every text with that hash, which for the jump pass is enough (a
+// line visited needlessly is left as it is). Open addressing in two arrays,
+// the lists as chains in one array: no allocation per text.
+class LinesByHash {
+public:
+    void File(uint64_t hash, int line) {
+        if (2 * (m_used + 1) > m_keys.size()) Grow();
+        const size_t slot = Slot(hash);
+        int& head = m_heads[slot];
+        if (m_keys[slot] == 0) {
+            m_keys[slot] = hash;
+            ++m_used;
+        } else if (m_nodes[static_cast<size_t>(head)].first == line) {
+            return;
+        }
+        m_nodes.emplace_back(line, head);
+        head = static_cast<int>(m_nodes.size() - 1);
+    }
+    // The first node of hash's list (-1 for none); Node(n).second is the next.
+    int First(uint64_t hash) const {
+        if (m_keys.empty()) return -1;
+        const size_t slot = Slot(hash);
+        return m_keys[slot] == 0 ? -1 : m_heads[slot];
+    }
+    const std::pair<int, int>& Node(int n) const { return m_nodes[static_cast<size_t>(n)]; }
+    // 0 marks a free slot.
+    static uint64_t HashOf(std::string_view text) { return TextHash{}(text) | 1; }
+
+private:
+    size_t Slot(uint64_t hash) const {
+        const size_t mask = m_keys.size() - 1;
+        // The high bits of a multiple: similar texts' hashes spread over the table.
+        size_t slot = static_cast<size_t>((hash * 0x9E3779B97F4A7C15ull) >> m_shift);
+        while (m_keys[slot] != 0 && m_keys[slot] != hash)
+            slot = (slot + 1) & mask;
+        return slot;
+    }
+    void Grow() {
+        std::vector<uint64_t> keys(std::max<size_t>(64, m_keys.size() * 2), 0);
+        m_shift = 64 - std::countr_zero(keys.size());
+        std::vector<int> heads(keys.size(), -1);
+        keys.swap(m_keys);
+        heads.swap(m_heads);
+        for (size_t k = 0; k < keys.size(); ++k)
+            if (keys[k] != 0) {
+                const size_t slot = Slot(keys[k]);
+                m_keys[slot] = keys[k];
+                m_heads[slot] = heads[k];
+            }
+    }
+
+    std::vector<uint64_t> m_keys;
+    std::vector<int> m_heads;
+    std::vector<std::pair<int, int>> m_nodes; // (line, next node)
+    size_t m_used = 0;
+    int m_shift = 64;
+};
 
 // The part as a list the jump pass deletes from in place, with the lines
 // that hold each run of name characters beginning with "MA" (wherever it
@@ -148,7 +225,8 @@ public:
             lines.insert(lines.end(), from.begin(), from.end());
         };
         if (FirstDigit(name) < name.size()) {
-            if (auto it = m_byKey.find(KeyOf(name)); it != m_byKey.end()) gather(it->second);
+            for (int n = m_byKey.First(LinesByHash::HashOf(KeyOf(name))); n >= 0; n = m_byKey.Node(n).second)
+                lines.push_back(m_byKey.Node(n).first);
         } else {
             for (auto it = m_heads.lower_bound(name);
                  it != m_heads.end() && it->compare(0, name.size(), name) == 0; ++it)
@@ -202,7 +280,7 @@ private:
             size_t key = digit;
             while (key < run.size() && IsDigit(run[key]))
                 ++key;
-            File(Entry(m_byKey, run.substr(0, key), nullptr), k);
+            m_byKey.File(LinesByHash::HashOf(run.substr(0, key)), k);
             // Most runs have the head of the one before.
             const std::string_view head = run.substr(0, digit);
             if (!m_lastHead || m_lastHead->first != head) m_lastHead = &Entry(m_byHead, head, &m_heads);
@@ -215,7 +293,8 @@ private:
     std::vector<char> m_alive;
     std::vector<uint32_t> m_seen;
     uint32_t m_stamp = 0;
-    RunLines m_byKey, m_byHead;
+    LinesByHash m_byKey;
+    RunLines m_byHead;
     RunLines::value_type* m_lastHead = nullptr;
     std::set<std::string, std::less<>> m_heads;
     int m_head = -1;
@@ -273,34 +352,34 @@ bool JumpPassOnce(JumpLines& lines) {
 
 // Every instruction of the blank-free line, its condition aside, writes S:
 // the line does nothing else (no other register or memory, flag or jump).
-bool OnlyStoresOf(const std::string& s, const std::string& flat) {
+bool OnlyStoresOf(const std::string& s, std::string_view flat) {
     const size_t end = flat.find(";;");
     size_t from = 0;
     for (bool first = true; from < end; first = false) {
         size_t semicolon = flat.find(';', from);
-        if (semicolon == std::string::npos || semicolon > end) semicolon = end;
-        std::string piece = flat.substr(from, semicolon - from);
+        if (semicolon == std::string_view::npos || semicolon > end) semicolon = end;
+        std::string_view piece = flat.substr(from, semicolon - from);
         from = semicolon + 1;
-        if (first && StartsWith(piece, "IF")) {
+        if (first && piece.starts_with("IF")) {
             // "IF cond, store" or the condition before "; DO, store".
             const size_t comma = piece.find(',');
-            if (comma == std::string::npos) continue;
-            piece.erase(0, comma + 1);
+            if (comma == std::string_view::npos) continue;
+            piece.remove_prefix(comma + 1);
         }
-        if (StartsWith(piece, "DO,")) piece.erase(0, 3);
+        if (piece.starts_with("DO,")) piece.remove_prefix(3);
         const size_t store = piece.find('=');
-        if (store == std::string::npos || piece.find(s) > store) return false;
+        if (store == std::string_view::npos || piece.find(s) > store) return false;
     }
     return true;
 }
 
 // S is written by every line that holds it (loads and other uses fail).
-bool OnlyWritten(const std::string& s, const std::string& flat, bool definitionPart) {
+bool OnlyWritten(const std::string& s, std::string_view flat, bool definitionPart) {
     size_t q = flat.find(s);
-    if (q == std::string::npos) return true;
+    if (q == std::string_view::npos) return true;
     if (definitionPart && flat == s + ";\n") return true;
     if (!OnlyStoresOf(s, flat)) return false;
-    if (!IsSymbolWritten_tiger(s, flat)) return false;
+    if (!IsSymbolWritten_tiger(s, std::string(flat))) return false;
     if (q > 0) {
         size_t after = q + s.size();
         if (flat[q - 1] != '+' || after >= flat.size() || flat[after] != ']') return false;
@@ -380,33 +459,50 @@ int IsLibraryVariableDefinition_tiger(const std::string& line) {
 
 int RemoveWriteOnlyVariables_tiger() {
     auto& parts = g_OptimizerParts_tiger;
-    // The lines without blanks, once (those a symbol can be on); deleted
-    // lines are marked and dropped at the end.
-    std::vector<std::string> flat[3];
+    // The lines without blanks, once (those a symbol can be on), one after
+    // the other in one buffer: where each begins and its size (kNone: not
+    // made, no symbol is on it). Deleted lines are marked and dropped at the end.
+    constexpr uint32_t kNone = UINT32_MAX;
+    std::string flatText;
+    std::vector<std::pair<uint32_t, uint32_t>> flatAt[3];
     std::vector<char> gone[3];
     for (int p = 0; p < 3; ++p) {
-        flat[p].resize(parts[p].size());
+        flatAt[p].assign(parts[p].size(), {0, kNone});
         gone[p].assign(parts[p].size(), 0);
     }
+    auto makeFlat = [&](int p, size_t i) {
+        const std::string& raw = parts[p][i];
+        const size_t from = flatText.size();
+        flatText.resize(from + raw.size());
+        char* out = flatText.data() + from;
+        for (char c : raw)
+            if (c != ' ') *out++ = c;
+        flatText.resize(static_cast<size_t>(out - flatText.data()));
+        flatAt[p][i] = {static_cast<uint32_t>(from), static_cast<uint32_t>(flatText.size() - from)};
+    };
+    auto flatOf = [&](int p, size_t i) {
+        const auto [from, size] = flatAt[p][i];
+        return size == kNone ? std::string_view() : std::string_view(flatText).substr(from, size);
+    };
     // Definitions ahead of INITEND, then the lines that hold each of them:
     // a symbol begins with "@", so only there.
     size_t stop = 0;
     std::unordered_map<std::string, std::vector<std::pair<int, size_t>>, TextHash, std::equal_to<>> uses;
     std::set<size_t> lengths;
-    for (; stop < flat[0].size(); ++stop) {
-        RemoveBlanksInto(parts[0][stop], flat[0][stop]);
-        const std::string& f = flat[0][stop];
-        if (StartsWith(f, "INITEND")) break;
-        if (!StartsWith(f, "@") || Contains(f, "[")) continue;
-        std::string symbol = f.substr(0, f.find(';'));
+    for (; stop < parts[0].size(); ++stop) {
+        makeFlat(0, stop);
+        const std::string_view f = flatOf(0, stop);
+        if (f.starts_with("INITEND")) break;
+        if (!f.starts_with("@") || Contains(f, "[")) continue;
+        std::string symbol(f.substr(0, f.find(';')));
         lengths.insert(symbol.size());
         uses.emplace(std::move(symbol), std::vector<std::pair<int, size_t>>());
     }
     for (int p = 0; p < 3; ++p)
-        for (size_t i = 0; i < flat[p].size(); ++i) {
+        for (size_t i = 0; i < parts[p].size(); ++i) {
             if (parts[p][i].find('@') == std::string::npos) continue;
-            if (p > 0 || i > stop) RemoveBlanksInto(parts[p][i], flat[p][i]);
-            const std::string_view f = flat[p][i];
+            if (p > 0 || i > stop) makeFlat(p, i);
+            const std::string_view f = flatOf(p, i);
             for (size_t at = f.find('@'); at != std::string_view::npos; at = f.find('@', at + 1))
                 for (size_t n : lengths) {
                     if (at + n > f.size()) break;
@@ -416,20 +512,20 @@ int RemoveWriteOnlyVariables_tiger() {
                 }
         }
     int result = 0;
-    size_t live = flat[0].size(), liveBefore = 0;
+    size_t live = parts[0].size(), liveBefore = 0;
     for (size_t k = 0; k < stop; ++k) {
         if (gone[0][k]) continue;
         if (liveBefore + 1 >= live) break;
-        const std::string& f = flat[0][k];
-        if (StartsWith(f, "@") && !Contains(f, "[")) {
-            const std::string symbol = f.substr(0, f.find(';'));
+        const std::string_view f = flatOf(0, k);
+        if (f.starts_with("@") && !Contains(f, "[")) {
+            const std::string symbol(f.substr(0, f.find(';')));
             const auto& lines = uses[symbol];
             auto counts = [&](const std::pair<int, size_t>& u) {
                 return !gone[u.first][u.second] && (u.first > 0 || u.second >= k);
             };
             bool written = true;
             for (const auto& u : lines)
-                if (counts(u) && !OnlyWritten(symbol, flat[u.first][u.second], u.first == 0)) {
+                if (counts(u) && !OnlyWritten(symbol, flatOf(u.first, u.second), u.first == 0)) {
                     written = false;
                     break;
                 }

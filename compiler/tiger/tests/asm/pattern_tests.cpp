@@ -3,6 +3,10 @@
 #include "tiger/asm/pattern.h"
 #include "tiger/tests/asm/asm_fixture.h"
 
+#include "test_rounds.h"
+
+#include <random>
+
 namespace {
 
 TEST_F(TigerAsm, PatternsOfInstructionTexts) {
@@ -66,6 +70,57 @@ TEST_F(TigerAsm, ATextMetBeforeTakesTheLabelsAddedSince) {
     EXPECT_EQ(pattern, "UREG=IMM");
     InstructionPattern_tiger("XR5 = FOO", pattern);
     EXPECT_EQ(pattern, "UREG=IMM");
+}
+
+// Texts that differ only in numbers and labels share their pattern through
+// the memo; the pieces are those near which that could go wrong (options,
+// register names, access widths, condition prefixes), and labels are added
+// on the way. Each answer must be what a fresh build of the text gives.
+TEST_F(TigerAsm, RememberedPatternsAreThoseBuiltAfresh) {
+    // The first 20 are swapped for each other.
+    static const char* const pieces[] = {"0d",    "10",   "0a3",   "7",      "0F",
+                                         "MA12",  "MA13", "MA140", "LOOPR1", "XJ2",
+                                         "R12",   "BXR3", "MA7_2", "FOO",    "NP",
+                                         "IS",    "S",    "ABC_9", "Q1",     "MA9Q",
+                                         "L",     "XR5",  "J14",   "K3",     "R1:0",
+                                         "FR2",   "THR1", "(NP)",  "(ABS)",  "(I)",
+                                         "(IS)",  "(U)",  "Q[",    "L[",     "IF NJLE,",
+                                         "ELSE ", "DO ",  "JUMP ", "CALL ",  "COMP(",
+                                         " ",     ",",    "=",     "+",      "-",
+                                         "[",     "]",    "(",     ")",      "/",
+                                         "*",     "SPR",  "R",     "IF",     "@CALL_ADDRESS@3"};
+    const char* const labels[] = {"MA12", "MA13", "MA140", "LOOPR1", "XJ2", "R12",  "BXR3", "MA7_2",
+                                  "FOO",  "NP",   "S",     "ABC_9",  "Q1",  "MA9Q", "L"};
+    for (int round = 0, rounds = tarvo_test::TestRounds(40); round < rounds; ++round) {
+        Fresh();
+        std::mt19937 random(static_cast<unsigned>(round));
+        std::vector<std::string> texts;
+        for (int n = 0; n < 60; ++n) {
+            std::string t;
+            for (int k = 1 + static_cast<int>(random() % 8); k > 0; --k)
+                t += pieces[random() % std::size(pieces)];
+            texts.push_back(t);
+        }
+        for (int step = 0; step < 600; ++step) {
+            if (random() % 40 == 0)
+                g_AsmState_tiger.LabelAddressMap[labels[random() % std::size(labels)]] = "";
+            // Often a text with one number or label swapped for another.
+            std::string text = texts[random() % texts.size()];
+            if (random() % 2) {
+                const std::string from = pieces[random() % 20], to = pieces[random() % 20];
+                if (size_t p = text.find(from); p != std::string::npos) text.replace(p, from.size(), to);
+            }
+            LabelAnswers_tiger answers;
+            const std::string fresh = BuildInstructionPattern_tiger(text, &answers);
+            bool namesLabel = false;
+            for (const auto& a : answers)
+                namesLabel = namesLabel || a.second;
+            std::string pattern;
+            const TigerPatternMemo* memo = InstructionPattern_tiger(text, pattern);
+            ASSERT_EQ(pattern, fresh) << text << " round " << round;
+            ASSERT_EQ(memo == nullptr, namesLabel) << text << " round " << round;
+        }
+    }
 }
 
 TEST_F(TigerAsm, PatternsWithoutAnEncoderAreErrorOne) {
