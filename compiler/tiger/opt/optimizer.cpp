@@ -353,7 +353,8 @@ bool JumpPassOnce(JumpLines& lines) {
 // Every instruction of the blank-free line, its condition aside, writes S:
 // the line does nothing else (no other register or memory, flag or jump).
 bool OnlyStoresOf(const std::string& s, std::string_view flat) {
-    const size_t end = flat.find(";;");
+    // The pieces up to ";;" or the line's end (a last piece past the end would start again at 0).
+    const size_t end = std::min(flat.find(";;"), flat.size());
     size_t from = 0;
     for (bool first = true; from < end; first = false) {
         size_t semicolon = flat.find(';', from);
