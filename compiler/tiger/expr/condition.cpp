@@ -1,6 +1,7 @@
 // Conditions and comparisons of the TigerSHARC code generators.
 #include "tiger/expr/condition.h"
 
+#include "tiger/expr/block_choice.h"
 #include "tiger/expr/data_types.h"
 #include "tiger/expr/expression.h"
 #include "tiger/expr/reduction.h"
@@ -279,28 +280,31 @@ std::string CompileComparison(const std::string& left, const std::string& right,
         !pipeline.groups || !pipeline.flatList)
         RaiseCompileError(1);
     int deciding = 0;
-    int choice = pipeline.chooseBlock(lists[0], processorCode, dataType);
-    if (choice == 0) {
-        deciding = 1;
-        choice = pipeline.chooseBlock(lists[1], processorCode, dataType);
+    {
+        const BlockChoiceScope_tiger once;
+        int choice = pipeline.chooseBlock(lists[0], processorCode, dataType);
+        if (choice == 0) {
+            deciding = 1;
+            choice = pipeline.chooseBlock(lists[1], processorCode, dataType);
+        }
+        switch (choice) {
+        case 0:
+            compute = dataType == 3 ? 0 : 1;
+            break;
+        case 2:
+        case 8:
+            compute = 1;
+            break;
+        case 4: {
+            const int other = deciding ? choice : pipeline.chooseBlock(lists[1], processorCode, dataType);
+            compute = other == 2 || other == 8 ? 1 : 0;
+            break;
+        }
+        default:
+            RaiseCompileError(1);
+        }
+        firstFile = pipeline.chooseFile(lists[deciding], processorCode, compute, dataType);
     }
-    switch (choice) {
-    case 0:
-        compute = dataType == 3 ? 0 : 1;
-        break;
-    case 2:
-    case 8:
-        compute = 1;
-        break;
-    case 4: {
-        const int other = deciding ? choice : pipeline.chooseBlock(lists[1], processorCode, dataType);
-        compute = other == 2 || other == 8 ? 1 : 0;
-        break;
-    }
-    default:
-        RaiseCompileError(1);
-    }
-    firstFile = pipeline.chooseFile(lists[deciding], processorCode, compute, dataType);
     if (!compute && dataType != 3 && dataType != 8) RaiseCompileError(1);
     if (compute && dataType == 6) RaiseCompileError(1);
 
