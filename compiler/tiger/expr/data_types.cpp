@@ -46,15 +46,16 @@ int GetSymbolDataType_tiger(const std::string& symbolIn) {
 }
 
 int GetVariableDataType_tiger(const std::string& name) {
-    std::string base = name, index;
     const size_t at = name.find('[');
-    if (at != std::string::npos && at > 0) {
-        base = name.substr(0, at);
-        index = name.substr(at);
+    if (at == std::string::npos || at == 0) {
+        // Most names have no index: looked up as they are, without copies.
+        auto it = g_VariableMap_tiger.find(name);
+        if (it == g_VariableMap_tiger.end()) RaiseCompileError(10);
+        return GetSymbolDataType_tiger(it->second);
     }
-    auto it = g_VariableMap_tiger.find(base);
+    auto it = g_VariableMap_tiger.find(name.substr(0, at));
     if (it == g_VariableMap_tiger.end()) RaiseCompileError(10);
-    return GetSymbolDataType_tiger(it->second + index);
+    return GetSymbolDataType_tiger(it->second + name.substr(at));
 }
 
 int GetMemoryClass_tiger(const std::string& line) {
