@@ -20,6 +20,24 @@ std::string CacheKey(const Token& token) {
     return token.GetKind() == Token::kConstant ? "@KONST@" + token.GetText() : token.GetText();
 }
 
+// The answers of the open BlockChoiceScope_tiger (few: one or two lists).
+struct Answer {
+    const CRegisterBelegung_tiger* allocator;
+    std::string key;
+    int type, flags;
+};
+std::vector<Answer> g_Answers;
+int g_OpenScopes = 0;
+
+int CachedFlags(CRegisterBelegung_tiger& a, const std::string& key, int type) {
+    if (g_OpenScopes == 0) return a.FindCachedVariable(key, type);
+    for (const Answer& known : g_Answers)
+        if (known.allocator == &a && known.type == type && known.key == key) return known.flags;
+    const int flags = a.FindCachedVariable(key, type);
+    g_Answers.push_back({&a, key, type, flags});
+    return flags;
+}
+
 // Free places of a file: pairs for the pair types, else registers, none
 // while fewer than four pairs are free.
 int FreePlaces(int computeBlock, int firstFile, bool pairs) {
@@ -44,6 +62,14 @@ std::string LoadOperand(Token& token, int computeBlock, int firstFile, int dataT
 
 } // namespace
 
+BlockChoiceScope_tiger::BlockChoiceScope_tiger() {
+    if (g_OpenScopes++ == 0) g_Answers.clear();
+}
+
+BlockChoiceScope_tiger::~BlockChoiceScope_tiger() {
+    if (--g_OpenScopes == 0) g_Answers.clear();
+}
+
 int ChooseExpressionBlock_tiger(TokenList_tiger& tokens, int, int type) {
     if (type == 10) return 4;
     if (type == 5 || type == 6 || type == 7) return 8;
@@ -60,13 +86,13 @@ int ChooseExpressionBlock_tiger(TokenList_tiger& tokens, int, int type) {
             // An INTEGER widened into an INT64 takes its sign from a shifter:
             // the compute block, whichever file caches the value.
             if (token->GetDataType() != 3 || type == 8) return 8;
-            count(a.FindCachedVariable(token->GetText(), 3));
+            count(CachedFlags(a, token->GetText(), 3));
             break;
         case Token::kOperator:
             if (token->GetText() == "/" || token->GetText() == "*") return 8;
             break;
         case Token::kConstant:
-            count(a.FindCachedVariable(CacheKey(*token), type));
+            count(CachedFlags(a, CacheKey(*token), type));
             break;
         case Token::kCall:
             if (!SupportsIalu(token->GetFunction()) || type == 8) return 8;
@@ -86,7 +112,7 @@ int ChooseRegisterFile_tiger(TokenList_tiger& tokens, int, int computeBlock, int
     int first = 0, second = 0;
     for (const auto& token : tokens) {
         if (token->GetKind() != Token::kConstant && token->GetKind() != Token::kValue) continue;
-        const int flags = a.FindCachedVariable(CacheKey(*token), type);
+        const int flags = CachedFlags(a, CacheKey(*token), type);
         if (flags & firstFlag) ++first;
         if (flags & secondFlag) ++second;
     }

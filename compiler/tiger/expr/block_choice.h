@@ -7,6 +7,16 @@
 
 #include <string>
 
+// While one is open, the two choices below look each operand up in the
+// value cache once: the caller changes no register between them.
+class BlockChoiceScope_tiger {
+public:
+    BlockChoiceScope_tiger();
+    ~BlockChoiceScope_tiger();
+    BlockChoiceScope_tiger(const BlockChoiceScope_tiger&) = delete;
+    BlockChoiceScope_tiger& operator=(const BlockChoiceScope_tiger&) = delete;
+};
+
 // 8 the compute block is required, 4 the integer ALU is preferred, 2 the
 // compute block is preferred, 0 no preference. Error 8 for an empty list.
 int ChooseExpressionBlock_tiger(TokenList_tiger& tokens, int processorCode, int type);

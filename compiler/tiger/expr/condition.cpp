@@ -1,6 +1,7 @@
 // Conditions and comparisons of the TigerSHARC code generators.
 #include "tiger/expr/condition.h"
 
+#include "tiger/expr/block_choice.h"
 #include "tiger/expr/data_types.h"
 #include "tiger/expr/expression.h"
 #include "tiger/expr/reduction.h"
@@ -177,6 +178,17 @@ std::string CompileCompound(std::string text, int processorCode, int jumpWhenFal
     return code;
 }
 
+// A side of a comparison compiled for its type; `list` is empty unless it
+// may stand for the comparison's own compile of it (GetExpressionTypeKeepingList_tiger).
+struct TypedSide {
+    TokenList_tiger list;
+    int type = 3;
+};
+
+std::string CompileComparison(const std::string& left, const std::string& right, TypedSide typed[2],
+                              int& dataType, int processorCode, int& compute, int& firstFile,
+                              const std::string& op, int& constantFlag, int& constantResult, int cachingOff);
+
 } // namespace
 
 std::string CompileCondition_tiger(const std::string& condition, int processorCode,
@@ -196,12 +208,15 @@ std::string CompileCondition_tiger(const std::string& condition, int processorCo
         return CompileCompound(text, processorCode, jumpWhenFalse, label, constantFlag, constantJump);
     }
 
-    int type = CombineDataTypes_tiger(GetExpressionType_tiger(left, processorCode),
-                                      GetExpressionType_tiger(right, processorCode));
+    // The right side's type first, so that of two faults the right one is named.
+    TypedSide typed[2];
+    typed[1].type = GetExpressionTypeKeepingList_tiger(typed[1].list, right, processorCode);
+    typed[0].type = GetExpressionTypeKeepingList_tiger(typed[0].list, left, processorCode);
+    int type = CombineDataTypes_tiger(typed[0].type, typed[1].type);
     if (type == 6) RaiseCompileError(1);
     int compute = 0, firstFile = 0, isConstant = 0, result = 0;
-    std::string code = CompileComparison_tiger(left, right, type, processorCode, compute, firstFile, op,
-                                               isConstant, result, cachingOff);
+    std::string code = CompileComparison(left, right, typed, type, processorCode, compute, firstFile, op,
+                                         isConstant, result, cachingOff);
     // FLOAT ">" and ">=" compare the other way round ("<", "<="): as "not
     // <=" and "not <" they would hold with a NaN.
     const Relation& relation =
@@ -222,14 +237,35 @@ std::string CompileCondition_tiger(const std::string& condition, int processorCo
 std::string CompileComparison_tiger(const std::string& left, const std::string& right, int& dataType,
                                     int processorCode, int& compute, int& firstFile, const std::string& op,
                                     int& constantFlag, int& constantResult, int cachingOff) {
+    TypedSide untyped[2];
+    return CompileComparison(left, right, untyped, dataType, processorCode, compute, firstFile, op,
+                             constantFlag, constantResult, cachingOff);
+}
+
+namespace {
+
+std::string CompileComparison(const std::string& left, const std::string& right, TypedSide typed[2],
+                              int& dataType, int processorCode, int& compute, int& firstFile,
+                              const std::string& op, int& constantFlag, int& constantResult, int cachingOff) {
     constantFlag = 0;
     const ExpressionPipeline_tiger& pipeline = g_ExpressionPipeline_tiger;
     if (!pipeline.compile) RaiseCompileError(1);
+    using Compile = void (*)(TokenList_tiger&, const std::string&, int, int&);
+    const Compile* compiler = pipeline.compile.target<Compile>();
+    const bool ownCompiler = compiler && *compiler == &CompileExpression_tiger;
     TokenList_tiger lists[2];
     // A side that only a wide constant makes INT64 reads its constants so.
     dataType = dataType == 8 ? 8 : 3;
-    pipeline.compile(lists[0], left, processorCode, dataType);
-    pipeline.compile(lists[1], right, processorCode, dataType);
+    const std::string* sides[2] = {&left, &right};
+    for (int side = 0; side < 2; ++side) {
+        // A side compiled from INTEGER for its type is that list already.
+        if (ownCompiler && dataType == 3 && !typed[side].list.empty()) {
+            lists[side] = std::move(typed[side].list);
+            dataType = typed[side].type;
+            continue;
+        }
+        pipeline.compile(lists[side], *sides[side], processorCode, dataType);
+    }
     if (dataType == 10) RaiseCompileError(87);
 
     if (IsSingleOperandExpression_tiger(lists[0], processorCode) &&
@@ -244,28 +280,31 @@ std::string CompileComparison_tiger(const std::string& left, const std::string& 
         !pipeline.groups || !pipeline.flatList)
         RaiseCompileError(1);
     int deciding = 0;
-    int choice = pipeline.chooseBlock(lists[0], processorCode, dataType);
-    if (choice == 0) {
-        deciding = 1;
-        choice = pipeline.chooseBlock(lists[1], processorCode, dataType);
+    {
+        const BlockChoiceScope_tiger once;
+        int choice = pipeline.chooseBlock(lists[0], processorCode, dataType);
+        if (choice == 0) {
+            deciding = 1;
+            choice = pipeline.chooseBlock(lists[1], processorCode, dataType);
+        }
+        switch (choice) {
+        case 0:
+            compute = dataType == 3 ? 0 : 1;
+            break;
+        case 2:
+        case 8:
+            compute = 1;
+            break;
+        case 4: {
+            const int other = deciding ? choice : pipeline.chooseBlock(lists[1], processorCode, dataType);
+            compute = other == 2 || other == 8 ? 1 : 0;
+            break;
+        }
+        default:
+            RaiseCompileError(1);
+        }
+        firstFile = pipeline.chooseFile(lists[deciding], processorCode, compute, dataType);
     }
-    switch (choice) {
-    case 0:
-        compute = dataType == 3 ? 0 : 1;
-        break;
-    case 2:
-    case 8:
-        compute = 1;
-        break;
-    case 4: {
-        const int other = deciding ? choice : pipeline.chooseBlock(lists[1], processorCode, dataType);
-        compute = other == 2 || other == 8 ? 1 : 0;
-        break;
-    }
-    default:
-        RaiseCompileError(1);
-    }
-    firstFile = pipeline.chooseFile(lists[deciding], processorCode, compute, dataType);
     if (!compute && dataType != 3 && dataType != 8) RaiseCompileError(1);
     if (compute && dataType == 6) RaiseCompileError(1);
 
@@ -304,3 +343,5 @@ std::string CompileComparison_tiger(const std::string& left, const std::string& 
     allocator->ReleaseRegister(registers[1]);
     return code;
 }
+
+} // namespace

@@ -46,15 +46,16 @@ int GetSymbolDataType_tiger(const std::string& symbolIn) {
 }
 
 int GetVariableDataType_tiger(const std::string& name) {
-    std::string base = name, index;
     const size_t at = name.find('[');
-    if (at != std::string::npos && at > 0) {
-        base = name.substr(0, at);
-        index = name.substr(at);
+    if (at == std::string::npos || at == 0) {
+        // Most names have no index: looked up as they are, without copies.
+        auto it = g_VariableMap_tiger.find(name);
+        if (it == g_VariableMap_tiger.end()) RaiseCompileError(10);
+        return GetSymbolDataType_tiger(it->second);
     }
-    auto it = g_VariableMap_tiger.find(base);
+    auto it = g_VariableMap_tiger.find(name.substr(0, at));
     if (it == g_VariableMap_tiger.end()) RaiseCompileError(10);
-    return GetSymbolDataType_tiger(it->second + index);
+    return GetSymbolDataType_tiger(it->second + name.substr(at));
 }
 
 int GetMemoryClass_tiger(const std::string& line) {
@@ -68,17 +69,22 @@ int GetMemoryClass_tiger(const std::string& line) {
     return -1;
 }
 
-int IsRegisterVariable_tiger(const std::string& nameIn) {
-    std::string name = nameIn;
-    if (!name.empty() && name[0] == '[') {
-        int flag = 0;
-        name = GetArrayBaseName_tiger(name, &flag, IsRegisterVariable_tiger);
-    }
+namespace {
+
+int IsRegisterVariableName(const std::string& name) {
     if (name.size() > 6 && name[0] == '@' && name[4] == '@') return name[2] == 'R' ? 1 : 0;
     const size_t at = name.find('[');
-    if (at != std::string::npos && at > 0) name.resize(at);
-    auto it = g_VariableMap_tiger.find(name);
+    auto it = at != std::string::npos && at > 0 ? g_VariableMap_tiger.find(name.substr(0, at))
+                                                : g_VariableMap_tiger.find(name);
     return it != g_VariableMap_tiger.end() && it->second.size() > 2 && it->second[2] == 'R' ? 1 : 0;
+}
+
+} // namespace
+
+int IsRegisterVariable_tiger(const std::string& name) {
+    if (name.empty() || name[0] != '[') return IsRegisterVariableName(name);
+    int flag = 0;
+    return IsRegisterVariableName(GetArrayBaseName_tiger(name, &flag, IsRegisterVariable_tiger));
 }
 
 int IsDataStructNumberFree_tiger(int number) {

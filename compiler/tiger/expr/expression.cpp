@@ -38,11 +38,13 @@ std::string RewriteNwtime(const std::string& text) {
     return out + text.substr(from);
 }
 
-void Tokenise(TokenList_tiger& list, const std::string& text, int processorCode, int& dataType) {
+void Tokenise(TokenList_tiger& list, const std::string& text, int processorCode, int& dataType,
+              bool& called) {
     token_rules::CutExpression(
         list, text, [&](const std::string& piece) { return Make(piece, dataType, processorCode); },
         [](const std::string& name) { return g_FunctionMap_tiger.find(name) != g_FunctionMap_tiger.end(); },
         [&](const std::string& name, const std::string& callText) {
+            called = true;
             Cftocken_tiger* function = g_FunctionMap_tiger.find(name)->second;
             auto call = std::make_unique<Token>(callText, dataType, processorCode, 1, function);
             const int result = function ? function->GetResultType() : 3;
@@ -113,13 +115,24 @@ void RewriteInt64Negations(TokenList_tiger& list, int processorCode) {
     }
 }
 
+// What a compile did besides making its list: whether it parsed a call's
+// arguments and whether it widened the expression to INT64 for a constant.
+struct CompileNotes {
+    bool called = false;
+    bool widened = false;
+};
+
 void CompileExpressionAs(TokenList_tiger& list, const std::string& textIn, int processorCode, int& dataType,
-                         bool widen) {
+                         bool widen, CompileNotes* notes = nullptr) {
+    CompileNotes ignored;
+    CompileNotes& noted = notes ? *notes : ignored;
     try {
         std::string text = RemoveBlanks(TrimTrailingBlanks(TrimLeadingBlanks(textIn)));
         if (!g_HighPriorityProcess && text.find("NWTIME") != std::string::npos) text = RewriteNwtime(text);
-        Tokenise(list, text, processorCode, dataType);
+        Tokenise(list, text, processorCode, dataType, noted.called);
+        const int unsettled = dataType;
         SettleInt64Constants(list, dataType, widen);
+        noted.widened = dataType != unsettled;
         token_rules::RewriteUnaryMinus(ReportingContext_tiger(), list, Maker(processorCode, dataType));
         StripOuterParentheses_tiger(list);
         FoldLeadingMinus_tiger(list, processorCode, dataType);
@@ -160,5 +173,15 @@ int GetExpressionType_tiger(const std::string& text, int processorCode) {
     int type = 3;
     // A constant beyond 32 bits makes an INTEGER side INT64: a compare grows to it.
     CompileExpressionAs(scratch, text, processorCode, type, true);
+    return type;
+}
+
+int GetExpressionTypeKeepingList_tiger(TokenList_tiger& list, const std::string& text, int processorCode) {
+    const CDiagnostics& diagnostics = BuildDiagnostics_tiger();
+    const size_t messages = diagnostics.Messages().size();
+    int type = 3;
+    CompileNotes notes;
+    CompileExpressionAs(list, text, processorCode, type, true, &notes);
+    if (notes.called || notes.widened || diagnostics.Messages().size() != messages) list.clear();
     return type;
 }

@@ -13,6 +13,11 @@ void CompileExpression_tiger(TokenList_tiger& list, const std::string& text, int
 // The type of an expression on its own; a constant beyond 32 bits makes an
 // integer expression INT64.
 int GetExpressionType_tiger(const std::string& text, int processorCode);
+// The same, keeping the list in `list` when CompileExpression_tiger from
+// INTEGER would make that list again and do nothing else: no constant made
+// the expression INT64, no call parsed its arguments, no message was raised.
+// Else `list` is left empty.
+int GetExpressionTypeKeepingList_tiger(TokenList_tiger& list, const std::string& text, int processorCode);
 void FoldLeadingMinus_tiger(TokenList_tiger& list, int processorCode, int dataType);
 void StripOuterParentheses_tiger(TokenList_tiger& list);
 void NegateSubtractedConstants_tiger(TokenList_tiger& list, int processorCode, int dataType);

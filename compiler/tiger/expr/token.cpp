@@ -67,7 +67,11 @@ CAusdruck_tiger::CAusdruck_tiger(std::string text, int& dataType, int processorC
 void CAusdruck_tiger::SetFromText(std::string textIn, int& dataType, int processorCode, int isCall,
                                   Cftocken_tiger* function) {
     m_ProcessorCode = processorCode;
-    m_Text = TrimTrailingBlanks(TrimLeadingBlanks(std::move(textIn)));
+    // The expression compiler's pieces hold no blanks at either end.
+    if (!textIn.empty() && textIn.front() != ' ' && textIn.back() != ' ')
+        m_Text = std::move(textIn);
+    else
+        m_Text = TrimTrailingBlanks(TrimLeadingBlanks(std::move(textIn)));
     if (isCall) {
         m_Kind = kCall;
         m_Function = function;

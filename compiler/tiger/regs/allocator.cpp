@@ -19,6 +19,13 @@ const char* const kFileNames[4] = {"XR", "YR", "J", "K"};
 // A register number; held far outside 0..31 so that one written in inline
 // assembly with any number of digits neither overflows nor matches a register.
 int LeadingNumber(std::string_view text) {
+    // A register's one or two digits are read here; anything else as the
+    // run time's conversion reads it.
+    const auto digit = [](size_t i, std::string_view t) {
+        return i < t.size() && t[i] >= '0' && t[i] <= '9';
+    };
+    if (digit(0, text) && !digit(1, text)) return text[0] - '0';
+    if (digit(0, text) && !digit(2, text)) return (text[0] - '0') * 10 + (text[1] - '0');
     return std::clamp(port::Atoi32(text), -1000, 1000);
 }
 

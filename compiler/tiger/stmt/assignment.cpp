@@ -22,18 +22,10 @@
 
 namespace {
 
-std::string WithoutBlanks(const std::string& line) {
-    std::string out;
-    out.reserve(line.size());
-    for (const char c : line)
-        if (c != ' ') out += c;
-    return out;
-}
-
 // Target and value of the line; error 8 without a target.
 void SplitAssignment(const std::string& line, std::string& target, std::string& value) {
     if (line.empty()) RaiseCompileError(1);
-    const std::string text = WithoutBlanks(line);
+    const std::string text = RemoveBlanks(line);
     const size_t equals = text.find('=');
     if (equals == std::string::npos || equals == 0) RaiseCompileError(8);
     target = text.substr(0, equals);
@@ -115,11 +107,23 @@ std::string EmitOtherDelay(const CParaOpt_tiger& record, const std::string& load
 
 } // namespace
 
+void Cgleicht_tiger::Split(const std::string& line, std::string& target, std::string& value) {
+    if (line.empty() || line != m_SplitLine) {
+        SplitAssignment(line, target, value);
+        m_SplitLine = line;
+        m_SplitTarget = target;
+        m_SplitValue = value;
+        return;
+    }
+    target = m_SplitTarget;
+    value = m_SplitValue;
+}
+
 std::string Cgleicht_tiger::EvaluateArguments(std::string line, ArgumentList_tiger& arguments) {
     if (g_SkipCodeGeneration_tiger) return {};
     if (!IsAllowedInSelect()) RaiseCompileError(8);
     std::string target, value;
-    SplitAssignment(line, target, value);
+    Split(line, target, value);
     if (arguments.empty()) arguments.resize(1);
     arguments[0] = std::make_unique<CParaOpt_tiger>();
     CParaOpt_tiger& record = *arguments[0];
@@ -144,9 +148,12 @@ std::string Cgleicht_tiger::EvaluateArguments(std::string line, ArgumentList_tig
         return PreloadOperands_tiger(tokens, record.m_Register, m_ProcessorCode, record.m_DataType,
                                      record.m_Compute, record.m_FirstFile);
     }
-    record.m_Compute = ChooseExpressionBlock_tiger(tokens, m_ProcessorCode, type) == 4 ? 0 : 1;
-    if (StartsWith(target, "GLOBALDELAY") || StartsWith(target, "PROCESSDELAY")) record.m_Compute = 1;
-    record.m_FirstFile = ChooseRegisterFile_tiger(tokens, m_ProcessorCode, record.m_Compute, type);
+    {
+        const BlockChoiceScope_tiger once;
+        record.m_Compute = ChooseExpressionBlock_tiger(tokens, m_ProcessorCode, type) == 4 ? 0 : 1;
+        if (StartsWith(target, "GLOBALDELAY") || StartsWith(target, "PROCESSDELAY")) record.m_Compute = 1;
+        record.m_FirstFile = ChooseRegisterFile_tiger(tokens, m_ProcessorCode, record.m_Compute, type);
+    }
     const int single = GetSingleOperandType_tiger(tokens, type);
     if (targetType == type) {
         record.m_Register =
@@ -172,7 +179,7 @@ std::string Cgleicht_tiger::Generate(std::string line, ArgumentList_tiger& argum
     if (g_SkipCodeGeneration_tiger) return {};
     g_StringAssignTarget_tiger.clear();
     std::string target, value;
-    SplitAssignment(line, target, value);
+    Split(line, target, value);
     if (arguments.empty() || !arguments[0]) RaiseCompileError(1);
     CParaOpt_tiger& record = *arguments[0];
     std::string code;

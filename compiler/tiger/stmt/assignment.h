@@ -11,4 +11,10 @@ public:
     std::string EvaluateArguments(std::string line, ArgumentList_tiger& arguments) override;
     // The load code of the value and the store; the arguments are released.
     std::string Generate(std::string line, ArgumentList_tiger& arguments) override;
+
+private:
+    // Target and value of the line; the two steps of a statement split the
+    // same line, so the last split is kept.
+    void Split(const std::string& line, std::string& target, std::string& value);
+    std::string m_SplitLine, m_SplitTarget, m_SplitValue;
 };

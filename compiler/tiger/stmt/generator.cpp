@@ -127,15 +127,18 @@ std::string Ctocken_tiger::EvaluateArguments(std::string line, ArgumentList_tige
 
 std::string Ctocken_tiger::BindArgumentRegister(int i, const std::string& text, CParaOpt_tiger& record) {
     int type = record.m_DataType;
-    if (m_ArgumentMode[i] == 0) {
-        record.m_Compute = 1;
-    } else {
-        const int preference =
-            Step(g_ExpressionPipeline_tiger.chooseBlock)(*record.m_Tokens, m_ProcessorCode, type);
-        record.m_Compute = m_ArgumentMode[i] == 2 ? (preference == 8 ? 1 : 0) : (preference == 4 ? 0 : 1);
+    {
+        const BlockChoiceScope_tiger once;
+        if (m_ArgumentMode[i] == 0) {
+            record.m_Compute = 1;
+        } else {
+            const int preference =
+                Step(g_ExpressionPipeline_tiger.chooseBlock)(*record.m_Tokens, m_ProcessorCode, type);
+            record.m_Compute = m_ArgumentMode[i] == 2 ? (preference == 8 ? 1 : 0) : (preference == 4 ? 0 : 1);
+        }
+        record.m_FirstFile = Step(g_ExpressionPipeline_tiger.chooseFile)(*record.m_Tokens, m_ProcessorCode,
+                                                                         record.m_Compute, type);
     }
-    record.m_FirstFile = Step(g_ExpressionPipeline_tiger.chooseFile)(*record.m_Tokens, m_ProcessorCode,
-                                                                     record.m_Compute, type);
 
     // Only single registers of these widths carry an argument; a STRING
     // lives in the integer ALU.

@@ -134,6 +134,37 @@ TEST_F(TigerExpressionCode, BlockChoiceFollowsTypesOperatorsAndCachedOperands) {
     EXPECT_EQ(ErrorOf([&] { ChooseRegisterFile_tiger(empty, 0x6000, 1, 3); }), 8);
 }
 
+TEST_F(TigerExpressionCode, ChoicesInOneScopeAnswerAsWithoutAndForgetWhenClosed) {
+    FreshAllocator();
+    const auto cache = [&](const char* name, int compute, int first) {
+        std::string r;
+        Alloc().AllocRegister(&r, compute, first, 3, nullptr, nullptr);
+        Alloc().SetRegisterValue(name, r, 3);
+        Alloc().ReleaseRegister(r);
+    };
+    TokenList_tiger tokens;
+    int type = 3;
+    CompileExpression_tiger(tokens, "A+B+1", 0x6000, type);
+    const auto choose = [&] {
+        return std::pair{ChooseExpressionBlock_tiger(tokens, 0x6000, 3),
+                         ChooseRegisterFile_tiger(tokens, 0x6000, 0, 3)};
+    };
+    cache("@ILN@2@A", 0, 0);
+    const auto alone = choose();
+    EXPECT_EQ(alone, std::pair(4, 0));
+    {
+        const BlockChoiceScope_tiger once;
+        EXPECT_EQ(choose(), alone);
+        EXPECT_EQ(choose(), alone);
+    }
+    // Values cached after the scope closed count in the next one.
+    cache("@ILN@2@B", 1, 1);
+    const auto later = choose();
+    EXPECT_NE(later, alone);
+    const BlockChoiceScope_tiger next;
+    EXPECT_EQ(choose(), later);
+}
+
 TEST_F(TigerExpressionCode, PreloadLoadsWhileTheFileHasRegistersToSpare) {
     const auto preload = [&](const std::string& text, int type) {
         TokenList_tiger tokens;

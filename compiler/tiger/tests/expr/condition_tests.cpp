@@ -10,6 +10,7 @@
 
 #include "build_settings.h"
 #include "compile_error.h"
+#include "diagnostics.h"
 #include "tests/test_support.h"
 
 #include <gtest/gtest.h>
@@ -157,6 +158,25 @@ TEST_F(TigerConditions, MalformedConditionsAreRefused) {
     }
     // & inside a single comparison is an operator of the right side.
     EXPECT_EQ(Fails("A=B&C"), -1);
+}
+
+TEST_F(TigerConditions, EachSideReportsAsFromItsTypeAndItsCompile) {
+    g_VariableMap_tiger["Q"] = "@IGA@2Q";
+    // Of two faulty sides the right one is named.
+    EXPECT_EQ(Fails("ZZ = Q"), 12);
+    EXPECT_EQ(Fails("Q = ZZ"), 10);
+    // A warning of a side comes out once for its type and once for its compare,
+    // also when the other side is FLOAT and the right side compiles again.
+    struct Case {
+        const char* condition;
+        int warnings;
+    };
+    for (const Case& c : {Case{"A = B", 0}, Case{"A/-B = C", 2}, Case{"C = A/-B", 2}, Case{"A/-B = C/-D", 4},
+                          Case{"F = A/-B", 2}, Case{"A/-B = F", 2}}) {
+        const size_t before = MainFrame().Messages().size();
+        Condition(c.condition, 1);
+        EXPECT_EQ(MainFrame().Messages().size() - before, static_cast<size_t>(c.warnings)) << c.condition;
+    }
 }
 
 } // namespace

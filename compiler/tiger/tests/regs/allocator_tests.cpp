@@ -127,6 +127,17 @@ TEST_F(TigerRegs, OperandTexts) {
     EXPECT_EQ(ErrorOf([&] { a.PickRegisterOutside(operands, 2, 0, 1, 5); }), 1);
     // Numbers as inline assembly may write them: no register, and no overflow.
     RegisterDescriptor d;
+    struct Case {
+        const char* text;
+        int high, low;
+    };
+    for (const Case& c :
+         {Case{"J5", 5, 5}, Case{"XR31", 31, 31}, Case{"R7:4", 7, 4}, Case{"K30)", 30, 30},
+          Case{"XR0x", 0, 0}, Case{"YR123", 123, 123}, Case{"XR09", 9, 9}, Case{"J1:", 1, 0}}) {
+        ParseRegisterName(c.text, &d);
+        EXPECT_EQ(d.high, c.high) << c.text;
+        EXPECT_EQ(d.low, c.low) << c.text;
+    }
     ParseRegisterName("XR1:-2147483648", &d);
     EXPECT_EQ(d.count, 1002);
     ParseRegisterName("R99999999999", &d);
