@@ -30,16 +30,40 @@ std::string WithFirstLetter(std::string reg, char letter) {
 
 namespace {
 
-// A line test's answers by line text (one table per test): the passes ask
-// each of nearly every line, pass after pass, and generated code repeats
-// its lines.
-template <class T, T (*test)(const std::string&)> T Remembered(const std::string& line) {
-    thread_local std::unordered_map<std::string, T, TextHash, std::equal_to<>> known;
+// The line tests' answers by line text: the passes ask each of nearly every
+// line, pass after pass, and generated code repeats its lines. One record a
+// text holds every test's answer, each worked out when first asked; the
+// tests of one step mostly ask of the same line in turn, so the text asked
+// last is compared before the table is searched.
+struct LineFacts {
+    uint8_t known = 0; // a bit per answer below
+    bool flow = false, anyLabel = false;
+    unsigned read = 0, surely = 0, maybe = 0;
+};
+
+LineFacts& FactsOf(const std::string& line) {
+    using Table = std::unordered_map<std::string, LineFacts, TextHash, std::equal_to<>>;
+    thread_local Table known;
+    thread_local Table::value_type* last = nullptr;
+    if (last != nullptr && last->first == line) return last->second;
     auto it = known.find(std::string_view(line));
-    if (it != known.end()) return it->second;
-    if (known.size() > 100000) known.clear();
+    if (it == known.end()) {
+        if (known.size() > 100000) known.clear();
+        it = known.emplace(line, LineFacts{}).first;
+    }
+    last = &*it;
+    return it->second;
+}
+
+template <class T, T LineFacts::*field, uint8_t bit, T (*test)(const std::string&)>
+T Remembered(const std::string& line) {
+    const LineFacts& facts = FactsOf(line);
+    if (facts.known & bit) return facts.*field;
     const T answer = test(line);
-    known.emplace(line, answer);
+    // The test may have asked of other lines (and the table made room).
+    LineFacts& now = FactsOf(line);
+    now.*field = answer;
+    now.known |= bit;
     return answer;
 }
 
@@ -92,7 +116,7 @@ bool ReadFlowLine(const std::string& line) {
 } // namespace
 
 bool IsFlowLine(const std::string& line) {
-    return Remembered<bool, ReadFlowLine>(line);
+    return Remembered<bool, &LineFacts::flow, 1, ReadFlowLine>(line);
 }
 
 bool OverwritesRegister(const std::string& line, const std::string& reg) {
@@ -245,17 +269,17 @@ unsigned ReadFlagsSurelySet(const std::string& line) {
 }
 
 bool IsAnyLabel(const std::string& line) {
-    return Remembered<bool, ReadAnyLabel>(line);
+    return Remembered<bool, &LineFacts::anyLabel, 2, ReadAnyLabel>(line);
 }
 
 } // namespace
 
 unsigned FlagsMaybeSet(const std::string& line) {
-    return Remembered<unsigned, ReadFlagsMaybeSet>(line);
+    return Remembered<unsigned, &LineFacts::maybe, 4, ReadFlagsMaybeSet>(line);
 }
 
 unsigned FlagsSurelySet(const std::string& line) {
-    return Remembered<unsigned, ReadFlagsSurelySet>(line);
+    return Remembered<unsigned, &LineFacts::surely, 8, ReadFlagsSurelySet>(line);
 }
 
 namespace {
@@ -278,7 +302,7 @@ unsigned ReadFlagsRead(const std::string& line) {
 } // namespace
 
 unsigned FlagsRead(const std::string& line) {
-    return Remembered<unsigned, ReadFlagsRead>(line);
+    return Remembered<unsigned, &LineFacts::read, 16, ReadFlagsRead>(line);
 }
 
 int FlagsStep(const std::string& line, unsigned& groups) {
