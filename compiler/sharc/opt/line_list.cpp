@@ -4,18 +4,29 @@
 #include "sharc/opt/opt_text.h"
 
 #include <algorithm>
+#include <array>
 
 namespace opt {
 
 namespace {
 constexpr uint64_t kKeyStep = uint64_t{1} << 32;
-}
+
+// The name characters below 0x80 by table: the label names are long, and the
+// folds ask of each label they meet.
+const auto kAsciiNameChars = [] {
+    std::array<bool, 0x80> chars{};
+    for (int c = 0; c < 0x80; ++c)
+        chars[static_cast<size_t>(c)] = IsNameChar(static_cast<char>(c));
+    return chars;
+}();
+} // namespace
 
 bool IsIndexedName(const std::string& name) {
     if (!StartsWith(name, "MA")) return false;
-    // A loop, not std::all_of over a pointer to the test: the test stays inline.
-    for (char c : name)
-        if (!IsNameChar(c)) return false;
+    for (char c : name) {
+        const auto u = static_cast<unsigned char>(c);
+        if (u < 0x80 ? !kAsciiNameChars[u] : !IsNameChar(c)) return false;
+    }
     return true;
 }
 
