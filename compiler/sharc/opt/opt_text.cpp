@@ -39,6 +39,8 @@ struct LineFacts {
     uint8_t known = 0; // a bit per answer below
     bool flow = false, anyLabel = false;
     unsigned read = 0, surely = 0, maybe = 0;
+    // OverwritesRegister by the register's bit (RegisterBit): asked, and the answer.
+    uint32_t overwriteAsked = 0, overwrites = 0;
 };
 
 LineFacts& FactsOf(const std::string& line) {
@@ -119,9 +121,39 @@ bool IsFlowLine(const std::string& line) {
     return Remembered<bool, &LineFacts::flow, 1, ReadFlowLine>(line);
 }
 
-bool OverwritesRegister(const std::string& line, const std::string& reg) {
+namespace {
+
+bool ReadOverwritesRegister(const std::string& line, const std::string& reg) {
     if (StartsWith(line, "IF")) return false;
     return IsRegisterWritten_adsp(reg, line) && !IsRegisterRead_adsp(line, reg);
+}
+
+// R0..R15 and F0..F15 as written in generated code, one bit each; 0 for
+// any other name.
+uint32_t RegisterBit(const std::string& reg) {
+    if (reg.size() < 2 || reg.size() > 3 || (reg[0] != 'R' && reg[0] != 'F') || !IsDigit(reg[1])) return 0;
+    int n = reg[1] - '0';
+    if (reg.size() == 3) {
+        if (reg[1] != '1' || !IsDigit(reg[2])) return 0;
+        n = 10 + (reg[2] - '0');
+        if (n > 15) return 0;
+    }
+    return uint32_t{1} << (n + (reg[0] == 'F' ? 16 : 0));
+}
+
+} // namespace
+
+bool OverwritesRegister(const std::string& line, const std::string& reg) {
+    // The walks after a deleted load ask it of the same few lines and registers.
+    const uint32_t bit = RegisterBit(reg);
+    if (bit == 0) return ReadOverwritesRegister(line, reg);
+    const LineFacts& facts = FactsOf(line);
+    if (facts.overwriteAsked & bit) return (facts.overwrites & bit) != 0;
+    const bool answer = ReadOverwritesRegister(line, reg);
+    LineFacts& now = FactsOf(line);
+    now.overwriteAsked |= bit;
+    if (answer) now.overwrites |= bit;
+    return answer;
 }
 
 int RegisterDeadStep(const std::string& line, const std::string& reg, const std::string& twin) {
