@@ -41,6 +41,8 @@ struct LineFacts {
     unsigned read = 0, surely = 0, maybe = 0;
     // OverwritesRegister by the register's bit (RegisterBit): asked, and the answer.
     uint32_t overwriteAsked = 0, overwrites = 0;
+    // RememberedLoadStep the same way: asked, answered 1, answered 0.
+    uint32_t loadAsked = 0, loadOne = 0, loadZero = 0;
 };
 
 LineFacts& FactsOf(const std::string& line) {
@@ -153,6 +155,23 @@ bool OverwritesRegister(const std::string& line, const std::string& reg) {
     LineFacts& now = FactsOf(line);
     now.overwriteAsked |= bit;
     if (answer) now.overwrites |= bit;
+    return answer;
+}
+
+int RememberedLoadStep(const std::string& line, const std::string& reg, const std::string& twin,
+                       RegisterStepRead read) {
+    const uint32_t bit = RegisterBit(reg);
+    const bool isTwin = twin.size() == reg.size() && !twin.empty() &&
+                        twin[0] == (reg[0] == 'R' ? 'F' : 'R') &&
+                        twin.compare(1, std::string::npos, reg, 1) == 0;
+    if (bit == 0 || !isTwin) return read(line, reg, twin);
+    const LineFacts& facts = FactsOf(line);
+    if (facts.loadAsked & bit) return (facts.loadOne & bit) ? 1 : (facts.loadZero & bit) ? 0 : -1;
+    const int answer = read(line, reg, twin);
+    LineFacts& now = FactsOf(line);
+    now.loadAsked |= bit;
+    if (answer == 1) now.loadOne |= bit;
+    if (answer == 0) now.loadZero |= bit;
     return answer;
 }
 
