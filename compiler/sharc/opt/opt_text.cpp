@@ -353,6 +353,13 @@ unsigned ReadFlagsRead(const std::string& line) {
 } // namespace
 
 unsigned FlagsRead(const std::string& line) {
+    // Each test needs an "IF " in front, an " UNTIL " or an "ST" (ASTAT,
+    // STKY, STS): a line with none reads no flags and is not looked up.
+    const size_t first = line.find_first_not_of(' ');
+    if (first == std::string::npos) return 0;
+    if (line.compare(first, 3, "IF ") != 0 && line.find("ST") == std::string::npos &&
+        line.find(" UNTIL ") == std::string::npos)
+        return 0;
     return Remembered<unsigned, &LineFacts::read, 16, ReadFlagsRead>(line);
 }
 
