@@ -105,6 +105,13 @@ public:
         m_isFlow.assign(n, 0);
         m_definedName.assign(n, -1);
         m_firstName.assign(n + 1, 0);
+        // Room for about one name a line, so that the index does not grow
+        // step by step as the walk below fills it.
+        m_ids.Reserve(static_cast<size_t>(n));
+        m_definitions.Resize(static_cast<size_t>(n));
+        m_naming.Resize(static_cast<size_t>(n));
+        m_naming.Reserve(static_cast<size_t>(n));
+        m_lineNames.reserve(static_cast<size_t>(n));
         // Every label name and definition gets its number up front, and each
         // line keeps the numbers of its names: the lines do not change their
         // text while the pass runs. The fresh list runs in index order.

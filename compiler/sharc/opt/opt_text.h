@@ -111,6 +111,7 @@ class KeyLists {
 public:
     explicit KeyLists(size_t keys = 0) : m_head(keys, -1) {}
     void Resize(size_t keys) { m_head.resize(keys, -1); }
+    void Reserve(size_t entries) { m_entries.reserve(entries); }
     void Add(int key, int value) {
         if (static_cast<size_t>(key) >= m_head.size()) m_head.resize(static_cast<size_t>(key) + 1, -1);
         m_entries.push_back({value, m_head[key]});
