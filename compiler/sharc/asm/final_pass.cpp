@@ -21,6 +21,16 @@ bool HasMemoryAccess(const std::string& bare) {
     return bare.find("DM(") != std::string::npos || bare.find("PM(") != std::string::npos;
 }
 
+// Whether the blank-free text of a line may hold "DM(" or "PM(": an 'M'
+// that a '(' follows, blanks aside.
+bool MayAccessMemory(std::string_view line) {
+    for (size_t m = line.find('M'); m != std::string_view::npos; m = line.find('M', m + 1)) {
+        const size_t next = line.find_first_not_of(' ', m + 1);
+        if (next != std::string_view::npos && line[next] == '(') return true;
+    }
+    return false;
+}
+
 // Index of the flag that the last digit of an index-register name selects, -1 when none.
 int FlagOf(const std::string& name) {
     if (name.empty() || !std::isdigit(static_cast<unsigned char>(name.back()))) return -1;
@@ -107,6 +117,15 @@ void InsertExternalAccessNops_adsp() {
     bool previousExternal = false;
     std::string bare;
     for (std::string& line : g_FinalPassLines) {
+        // Most lines neither access memory nor load an index register: they
+        // only end a run of external accesses, read without a copy.
+        const size_t first = line.find_first_not_of(' ');
+        if (first == std::string::npos || (line[first] != 'I' && !MayAccessMemory(line))) {
+            if (first != std::string::npos && previousExternal && line.find(':') == std::string::npos)
+                previousExternal = false;
+            out.push_back(std::move(line));
+            continue;
+        }
         RemoveBlanksInto(line, bare);
         const int index = static_cast<int>(out.size());
         if (!bare.empty()) {
