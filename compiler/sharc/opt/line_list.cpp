@@ -218,6 +218,10 @@ std::vector<int> LineList::Lines(const std::string& name) {
 // Built when a pass first looks a name up; AddName keeps it current.
 void LineList::Index() {
     m_indexed = true;
+    // Room for about one name a line: the index does not grow step by step.
+    m_names.Reserve(m_text.size());
+    m_refs.Resize(m_text.size());
+    m_refs.Reserve(m_text.size());
     for (int k = m_head; k >= 0; k = m_next[k]) {
         PrefetchAhead(k);
         // The names that start with "MA": those "MA"s that no name
