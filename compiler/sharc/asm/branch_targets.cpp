@@ -191,9 +191,9 @@ std::string ResolveBranchTargets_adsp(const std::string& line, int wordAddress) 
 
 bool ResolveBranchTargets_adsp(std::string_view line, int wordAddress, std::string& out) {
     // Only jumps, calls, DO loops and label loads ("= MA...") change.
-    const TextChars chars(line);
-    if (!chars.Holds(line, "JUMP") && !chars.Holds(line, "CALL") && !chars.Holds(line, " UNTIL ") &&
-        !LoadsLabel(line))
+    // Each search starts with a memchr for a letter that most lines lack.
+    const auto holds = [line](std::string_view part) { return line.find(part) != std::string_view::npos; };
+    if (!holds("JUMP") && !holds("CALL") && (!holds("UNTIL") || !holds(" UNTIL ")) && !LoadsLabel(line))
         return false;
     out = ResolveLine(std::string(line), wordAddress);
     return true;

@@ -12,13 +12,25 @@
 #include "text_utils.h"
 
 #include <cctype>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 
 namespace {
 
 bool HasMemoryAccess(const std::string& bare) {
     return bare.find("DM(") != std::string::npos || bare.find("PM(") != std::string::npos;
+}
+
+// Whether the blank-free text of a line may hold "DM(" or "PM(": an 'M'
+// that a '(' follows, blanks aside.
+bool MayAccessMemory(std::string_view line) {
+    for (size_t m = line.find('M'); m != std::string_view::npos; m = line.find('M', m + 1)) {
+        const size_t next = line.find_first_not_of(' ', m + 1);
+        if (next != std::string_view::npos && line[next] == '(') return true;
+    }
+    return false;
 }
 
 // Index of the flag that the last digit of an index-register name selects, -1 when none.
@@ -38,6 +50,27 @@ void InsertNopsOrWarn(const BuildContext& context) {
 
 } // namespace
 
+void UpperCaseAscii_adsp(std::string& text) {
+    constexpr uint64_t kLow7 = 0x7F7F7F7F7F7F7F7FULL, kHigh = 0x8080808080808080ULL;
+    char* s = text.data();
+    const size_t n = text.size();
+    size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        uint64_t x;
+        std::memcpy(&x, s + i, 8);
+        // Per byte, without carries between bytes: the high bit of `fromA` is
+        // set from 'a' up, that of `pastZ` past 'z'; bytes from 0x80 up stay.
+        const uint64_t seven = x & kLow7;
+        const uint64_t fromA = seven + 0x1F1F1F1F1F1F1F1FULL, pastZ = seven + 0x0505050505050505ULL;
+        const uint64_t lower = fromA & ~pastZ & ~x & kHigh;
+        if (lower == 0) continue;
+        x ^= lower >> 2;
+        std::memcpy(s + i, &x, 8);
+    }
+    for (; i < n; ++i)
+        if (s[i] >= 'a' && s[i] <= 'z') s[i] = static_cast<char>(s[i] - 'a' + 'A');
+}
+
 void SplitLinesForFinalPass_adsp() {
     for (int& flag : g_IRegPointsInternal)
         flag = 0;
@@ -48,8 +81,7 @@ void SplitLinesForFinalPass_adsp() {
         if (element.empty()) continue;
         const size_t brace = element.find('{');
         text.assign(element, 0, brace);
-        for (char& c : text)
-            if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+        UpperCaseAscii_adsp(text);
         text += '\n';
         const std::string_view all(text);
         size_t start = 0;
@@ -107,6 +139,15 @@ void InsertExternalAccessNops_adsp() {
     bool previousExternal = false;
     std::string bare;
     for (std::string& line : g_FinalPassLines) {
+        // Most lines neither access memory nor load an index register: they
+        // only end a run of external accesses, read without a copy.
+        const size_t first = line.find_first_not_of(' ');
+        if (first == std::string::npos || (line[first] != 'I' && !MayAccessMemory(line))) {
+            if (first != std::string::npos && previousExternal && line.find(':') == std::string::npos)
+                previousExternal = false;
+            out.push_back(std::move(line));
+            continue;
+        }
         RemoveBlanksInto(line, bare);
         const int index = static_cast<int>(out.size());
         if (!bare.empty()) {

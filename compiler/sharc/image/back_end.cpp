@@ -101,8 +101,7 @@ void CollectInstructions(std::vector<std::string>& instructions, LocalLayout& la
     std::string element;
     for (std::string& source : g_AsmLines) {
         element.assign(source);
-        for (char& c : element)
-            if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+        UpperCaseAscii_adsp(element);
         source.clear();
         source.shrink_to_fit();
         // A comment ends the useful part of the element.

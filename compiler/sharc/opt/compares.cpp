@@ -105,6 +105,13 @@ public:
         m_isFlow.assign(n, 0);
         m_definedName.assign(n, -1);
         m_firstName.assign(n + 1, 0);
+        // Room for about one name a line, so that the index does not grow
+        // step by step as the walk below fills it.
+        m_ids.Reserve(static_cast<size_t>(n));
+        m_definitions.Resize(static_cast<size_t>(n));
+        m_naming.Resize(static_cast<size_t>(n));
+        m_naming.Reserve(static_cast<size_t>(n));
+        m_lineNames.reserve(static_cast<size_t>(n));
         // Every label name and definition gets its number up front, and each
         // line keeps the numbers of its names: the lines do not change their
         // text while the pass runs. The fresh list runs in index order.
@@ -309,6 +316,11 @@ private:
     // True when the compare at line i folded.
     bool Evaluate(int i) {
         if (m_valid[i]) return false;
+        // Most lines are no compare: settled by the constructor, nothing read.
+        if (m_comparesRegisters[i] < 0) {
+            m_valid[i] = 1;
+            return false;
+        }
         m_seen.clear();
         m_seenNames.clear();
         m_seenAll = false;
@@ -336,7 +348,7 @@ private:
             {" EQ ", x == y}, {" LT ", x < y}, {" LE ", x <= y}, {" GT ", x > y}, {" GE ", x >= y}};
         for (const Condition& c : conditions) {
             if (!ContainsAfterFirst(branch, c.word)) continue;
-            if (c.taken ? FoldTaken(i, a, b) : FoldUntaken(i, a, b)) return true;
+            if (c.taken ? FoldTaken(i, a, b, ops) : FoldUntaken(i, a, b, ops)) return true;
         }
         Failed(i);
         return false;
@@ -451,7 +463,8 @@ private:
         return referenced;
     }
 
-    int FoldTaken(int i, int firstLoad, int secondLoad) {
+    // `ops` are the compare's operands.
+    int FoldTaken(int i, int firstLoad, int secondLoad, const CompareOperands& ops) {
         const std::string& thenLabel = LabelInJump(m_lines.Text(m_lines.Next(i)), false, m_thenLabel);
         if (thenLabel.empty()) return 0;
         const int l = FindLabelLine(SeeForward(i, 3), thenLabel);
@@ -486,7 +499,6 @@ private:
         // The return label stays where nothing but this IF referred to it.
         if (Referenced(removed, labels)) return 0;
 
-        const CompareOperands ops = OperandsOf(m_lines.Text(i));
         const int anchor = m_lines.Prev(i);
         const int afterInline = m_lines.Next(u);
         removed.resize(removed.size() - 2);
@@ -514,7 +526,7 @@ private:
         return 1;
     }
 
-    int FoldUntaken(int i, int firstLoad, int secondLoad) {
+    int FoldUntaken(int i, int firstLoad, int secondLoad, const CompareOperands& ops) {
         int u = -1;
         const std::string& returnLabel = FindReturnLabel(SeeForward(i, 2), u, m_returnLabel);
         if (returnLabel.empty()) return 0;
@@ -550,7 +562,6 @@ private:
         m_labels.Add() = thenLabel;
         if (Referenced(removed, m_labels)) return 0;
 
-        const CompareOperands ops = OperandsOf(m_lines.Text(i));
         const int anchor = m_lines.Prev(i);
         const int behind = m_lines.Next(j);
         for (int k : removed)

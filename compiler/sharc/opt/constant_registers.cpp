@@ -48,8 +48,9 @@ std::string LoadLine(const std::string& reg, int32_t value) {
 // Follows D from the deleted load to the line that overwrites it, renaming
 // every read on the way. False, with nothing changed, when the value of D
 // could be read where the renaming does not reach (a branch, a label, a
-// conditional write, the end of the section).
-bool RenameUses(OptSection_adsp& section, int from, const std::string& dest, const std::string& reg) {
+// conditional write, the end of the section). `last` is the last line renamed.
+bool RenameUses(OptSection_adsp& section, int from, const std::string& dest, const std::string& reg,
+                int& last) {
     std::vector<std::pair<int, std::string>> renamed;
     const std::string twin = TwinName(dest);
     int k = from;
@@ -83,6 +84,7 @@ bool RenameUses(OptSection_adsp& section, int from, const std::string& dest, con
     if (k >= static_cast<int>(section.size())) return false;
     for (auto& [index, line] : renamed)
         section[index] = std::move(line);
+    last = k;
     return true;
 }
 
@@ -162,7 +164,10 @@ int ParseConstantLoad_adsp(const std::string& line, int32_t& value) {
     return ParseBlankFreeLoad(text, value);
 }
 
-int IsConstantLoadOf_adsp(const std::string& line, int32_t value) {
+namespace {
+
+// The number a line loads as IsConstantLoadOf_adsp reads it.
+int ReadLoadedNumber(const std::string& line, int32_t& value) {
     // Only "R..." lines load a constant.
     const size_t first = line.find_first_not_of(' ');
     if (first == std::string::npos || line[first] != 'R') return 0;
@@ -171,8 +176,25 @@ int IsConstantLoadOf_adsp(const std::string& line, int32_t value) {
     RemoveBlanksInto(line, text);
     if (text.size() <= 2) return 0;
     if (StartsWith(text, "MA") && ContainsAfterFirst(text, ":;")) return 0;
+    return ParseBlankFreeLoad(text, value);
+}
+
+// Per line of a section: whether it loads a number, and which.
+struct NumberLoad {
+    bool loads = false;
+    int32_t value = 0;
+};
+NumberLoad NumberLoadOf(const std::string& line) {
+    NumberLoad load;
+    load.loads = ReadLoadedNumber(line, load.value) != 0;
+    return load;
+}
+
+} // namespace
+
+int IsConstantLoadOf_adsp(const std::string& line, int32_t value) {
     int32_t loaded = 0;
-    return ParseBlankFreeLoad(text, loaded) && loaded == value;
+    return ReadLoadedNumber(line, loaded) && loaded == value;
 }
 
 std::string RenameRegister_adsp(std::string text, std::string oldReg, std::string newReg) {
@@ -263,11 +285,20 @@ int AssignsRegisterVariable_adsp(std::string line) {
 void AssignConstantRegisters_adsp(OptSection_adsp& section, int) {
     const int count = static_cast<int>(section.size());
     // Step 1: count the loads of each value, in the order of first loads.
+    // Each line's load is kept for step 4 beside the line: a line that
+    // begins with "R" is read the same way by both, any other only there.
     std::vector<std::pair<int32_t, int>> counted;
     std::unordered_map<int32_t, size_t> slot;
+    std::vector<NumberLoad> loads(static_cast<size_t>(count));
     for (int i = 1; i < count; ++i) {
+        const std::string& line = section[i];
+        if (!line.empty() && line[0] != 'R') {
+            loads[i] = NumberLoadOf(line);
+            continue;
+        }
         int32_t v = 0;
-        if (!ParseConstantLoad_adsp(section[i], v)) continue;
+        if (!ParseConstantLoad_adsp(line, v)) continue;
+        loads[i] = NumberLoad{true, v};
         auto [it, added] = slot.emplace(v, counted.size());
         if (added) counted.emplace_back(v, 0);
         ++counted[it->second].second;
@@ -339,7 +370,11 @@ void AssignConstantRegisters_adsp(OptSection_adsp& section, int) {
 
     const int32_t values[2] = {best, second};
     section.insert(section.begin() + 6, LoadLine(regs[0], values[0]));
-    if (needed == 2) section.insert(section.begin() + 6, LoadLine(regs[1], values[1]));
+    loads.insert(loads.begin() + 6, NumberLoadOf(section[6]));
+    if (needed == 2) {
+        section.insert(section.begin() + 6, LoadLine(regs[1], values[1]));
+        loads.insert(loads.begin() + 6, NumberLoadOf(section[6]));
+    }
 
     // Step 4: the loads give way to the constant registers.
     // The section is compacted as the walk goes: lines before `kept` are the
@@ -350,12 +385,16 @@ void AssignConstantRegisters_adsp(OptSection_adsp& section, int) {
         const int size = static_cast<int>(section.size());
         int kept = std::min(9, size);
         auto keep = [&](int i) {
-            if (kept != i) section[kept] = std::move(section[i]);
+            if (kept != i) {
+                section[kept] = std::move(section[i]);
+                loads[kept] = loads[i];
+            }
             ++kept;
         };
         for (int i = kept; i < size; ++i) {
             const std::string& line = section[i];
-            if (!IsConstantLoadOf_adsp(line, values[which]) || AssignsRegisterVariable_adsp(line)) {
+            const bool loadsValue = loads[i].loads && loads[i].value == values[which];
+            if (!loadsValue || AssignsRegisterVariable_adsp(line)) {
                 keep(i);
                 continue;
             }
@@ -365,14 +404,19 @@ void AssignConstantRegisters_adsp(OptSection_adsp& section, int) {
                 continue;
             }
             if (dest == reg) continue;
-            if (!RenameUses(section, i + 1, dest, reg)) {
+            int last = i;
+            if (!RenameUses(section, i + 1, dest, reg, last)) {
                 keep(i);
                 continue;
             }
+            // The renamed lines are read again.
+            for (int k = i + 1; k <= last; ++k)
+                loads[k] = NumberLoadOf(section[k]);
             // The walk goes on behind the line that follows the deleted load.
             if (i + 1 < size) keep(++i);
         }
         section.resize(static_cast<size_t>(kept));
+        loads.resize(static_cast<size_t>(kept));
     }
 
     // Step 5: run-time routines above 2 do not keep the constant registers.

@@ -4,18 +4,29 @@
 #include "sharc/opt/opt_text.h"
 
 #include <algorithm>
+#include <array>
 
 namespace opt {
 
 namespace {
 constexpr uint64_t kKeyStep = uint64_t{1} << 32;
-}
+
+// The name characters below 0x80 by table: the label names are long, and the
+// folds ask of each label they meet.
+const auto kAsciiNameChars = [] {
+    std::array<bool, 0x80> chars{};
+    for (int c = 0; c < 0x80; ++c)
+        chars[static_cast<size_t>(c)] = IsNameChar(static_cast<char>(c));
+    return chars;
+}();
+} // namespace
 
 bool IsIndexedName(const std::string& name) {
     if (!StartsWith(name, "MA")) return false;
-    // A loop, not std::all_of over a pointer to the test: the test stays inline.
-    for (char c : name)
-        if (!IsNameChar(c)) return false;
+    for (char c : name) {
+        const auto u = static_cast<unsigned char>(c);
+        if (u < 0x80 ? !kAsciiNameChars[u] : !IsNameChar(c)) return false;
+    }
     return true;
 }
 
@@ -207,6 +218,10 @@ std::vector<int> LineList::Lines(const std::string& name) {
 // Built when a pass first looks a name up; AddName keeps it current.
 void LineList::Index() {
     m_indexed = true;
+    // Room for about one name a line: the index does not grow step by step.
+    m_names.Reserve(m_text.size());
+    m_refs.Resize(m_text.size());
+    m_refs.Reserve(m_text.size());
     for (int k = m_head; k >= 0; k = m_next[k]) {
         PrefetchAhead(k);
         // The names that start with "MA": those "MA"s that no name

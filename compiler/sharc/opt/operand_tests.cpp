@@ -112,7 +112,9 @@ int IsOperandRead_adsp(const std::string& text, const std::string& reg) {
     return ReadByText(text, reg, std::string());
 }
 
-int ConstantLoadStep_adsp(const std::string& text, const std::string& reg, const std::string& twin) {
+namespace {
+
+int ReadConstantLoadStep(const std::string& text, const std::string& reg, const std::string& twin) {
     // The walks back ask it of many lines in turn: one buffer for the
     // blank-free text.
     thread_local std::string line;
@@ -130,6 +132,12 @@ int ConstantLoadStep_adsp(const std::string& text, const std::string& reg, const
     }
     if (Contains(line, reg) || Contains(line, twin)) return 0;
     return -1;
+}
+
+} // namespace
+
+int ConstantLoadStep_adsp(const std::string& text, const std::string& reg, const std::string& twin) {
+    return RememberedLoadStep(text, reg, twin, ReadConstantLoadStep);
 }
 
 int FindConstantLoad_adsp(const OptSection_adsp& section, const std::string& reg, int start, int& index) {

@@ -30,16 +30,44 @@ std::string WithFirstLetter(std::string reg, char letter) {
 
 namespace {
 
-// A line test's answers by line text (one table per test): the passes ask
-// each of nearly every line, pass after pass, and generated code repeats
-// its lines.
-template <class T, T (*test)(const std::string&)> T Remembered(const std::string& line) {
-    thread_local std::unordered_map<std::string, T, TextHash, std::equal_to<>> known;
+// The line tests' answers by line text: the passes ask each of nearly every
+// line, pass after pass, and generated code repeats its lines. One record a
+// text holds every test's answer, each worked out when first asked; the
+// tests of one step mostly ask of the same line in turn, so the text asked
+// last is compared before the table is searched.
+struct LineFacts {
+    uint8_t known = 0; // a bit per answer below
+    bool flow = false, anyLabel = false;
+    unsigned read = 0, surely = 0, maybe = 0;
+    // OverwritesRegister by the register's bit (RegisterBit): asked, and the answer.
+    uint32_t overwriteAsked = 0, overwrites = 0;
+    // RememberedLoadStep the same way: asked, answered 1, answered 0.
+    uint32_t loadAsked = 0, loadOne = 0, loadZero = 0;
+};
+
+LineFacts& FactsOf(const std::string& line) {
+    using Table = std::unordered_map<std::string, LineFacts, TextHash, std::equal_to<>>;
+    thread_local Table known;
+    thread_local Table::value_type* last = nullptr;
+    if (last != nullptr && last->first == line) return last->second;
     auto it = known.find(std::string_view(line));
-    if (it != known.end()) return it->second;
-    if (known.size() > 100000) known.clear();
+    if (it == known.end()) {
+        if (known.size() > 100000) known.clear();
+        it = known.emplace(line, LineFacts{}).first;
+    }
+    last = &*it;
+    return it->second;
+}
+
+template <class T, T LineFacts::*field, uint8_t bit, T (*test)(const std::string&)>
+T Remembered(const std::string& line) {
+    const LineFacts& facts = FactsOf(line);
+    if (facts.known & bit) return facts.*field;
     const T answer = test(line);
-    known.emplace(line, answer);
+    // The test may have asked of other lines (and the table made room).
+    LineFacts& now = FactsOf(line);
+    now.*field = answer;
+    now.known |= bit;
     return answer;
 }
 
@@ -92,12 +120,59 @@ bool ReadFlowLine(const std::string& line) {
 } // namespace
 
 bool IsFlowLine(const std::string& line) {
-    return Remembered<bool, ReadFlowLine>(line);
+    return Remembered<bool, &LineFacts::flow, 1, ReadFlowLine>(line);
 }
 
-bool OverwritesRegister(const std::string& line, const std::string& reg) {
+namespace {
+
+bool ReadOverwritesRegister(const std::string& line, const std::string& reg) {
     if (StartsWith(line, "IF")) return false;
     return IsRegisterWritten_adsp(reg, line) && !IsRegisterRead_adsp(line, reg);
+}
+
+// R0..R15 and F0..F15 as written in generated code, one bit each; 0 for
+// any other name.
+uint32_t RegisterBit(const std::string& reg) {
+    if (reg.size() < 2 || reg.size() > 3 || (reg[0] != 'R' && reg[0] != 'F') || !IsDigit(reg[1])) return 0;
+    int n = reg[1] - '0';
+    if (reg.size() == 3) {
+        if (reg[1] != '1' || !IsDigit(reg[2])) return 0;
+        n = 10 + (reg[2] - '0');
+        if (n > 15) return 0;
+    }
+    return uint32_t{1} << (n + (reg[0] == 'F' ? 16 : 0));
+}
+
+} // namespace
+
+bool OverwritesRegister(const std::string& line, const std::string& reg) {
+    // The walks after a deleted load ask it of the same few lines and registers.
+    const uint32_t bit = RegisterBit(reg);
+    if (bit == 0) return ReadOverwritesRegister(line, reg);
+    const LineFacts& facts = FactsOf(line);
+    if (facts.overwriteAsked & bit) return (facts.overwrites & bit) != 0;
+    const bool answer = ReadOverwritesRegister(line, reg);
+    LineFacts& now = FactsOf(line);
+    now.overwriteAsked |= bit;
+    if (answer) now.overwrites |= bit;
+    return answer;
+}
+
+int RememberedLoadStep(const std::string& line, const std::string& reg, const std::string& twin,
+                       RegisterStepRead read) {
+    const uint32_t bit = RegisterBit(reg);
+    const bool isTwin = twin.size() == reg.size() && !twin.empty() &&
+                        twin[0] == (reg[0] == 'R' ? 'F' : 'R') &&
+                        twin.compare(1, std::string::npos, reg, 1) == 0;
+    if (bit == 0 || !isTwin) return read(line, reg, twin);
+    const LineFacts& facts = FactsOf(line);
+    if (facts.loadAsked & bit) return (facts.loadOne & bit) ? 1 : (facts.loadZero & bit) ? 0 : -1;
+    const int answer = read(line, reg, twin);
+    LineFacts& now = FactsOf(line);
+    now.loadAsked |= bit;
+    if (answer == 1) now.loadOne |= bit;
+    if (answer == 0) now.loadZero |= bit;
+    return answer;
 }
 
 int RegisterDeadStep(const std::string& line, const std::string& reg, const std::string& twin) {
@@ -245,17 +320,17 @@ unsigned ReadFlagsSurelySet(const std::string& line) {
 }
 
 bool IsAnyLabel(const std::string& line) {
-    return Remembered<bool, ReadAnyLabel>(line);
+    return Remembered<bool, &LineFacts::anyLabel, 2, ReadAnyLabel>(line);
 }
 
 } // namespace
 
 unsigned FlagsMaybeSet(const std::string& line) {
-    return Remembered<unsigned, ReadFlagsMaybeSet>(line);
+    return Remembered<unsigned, &LineFacts::maybe, 4, ReadFlagsMaybeSet>(line);
 }
 
 unsigned FlagsSurelySet(const std::string& line) {
-    return Remembered<unsigned, ReadFlagsSurelySet>(line);
+    return Remembered<unsigned, &LineFacts::surely, 8, ReadFlagsSurelySet>(line);
 }
 
 namespace {
@@ -278,7 +353,14 @@ unsigned ReadFlagsRead(const std::string& line) {
 } // namespace
 
 unsigned FlagsRead(const std::string& line) {
-    return Remembered<unsigned, ReadFlagsRead>(line);
+    // Each test needs an "IF " in front, an " UNTIL " or an "ST" (ASTAT,
+    // STKY, STS): a line with none reads no flags and is not looked up.
+    const size_t first = line.find_first_not_of(' ');
+    if (first == std::string::npos) return 0;
+    if (line.compare(first, 3, "IF ") != 0 && line.find("ST") == std::string::npos &&
+        line.find(" UNTIL ") == std::string::npos)
+        return 0;
+    return Remembered<unsigned, &LineFacts::read, 16, ReadFlagsRead>(line);
 }
 
 int FlagsStep(const std::string& line, unsigned& groups) {

@@ -45,6 +45,13 @@ bool OverwritesRegister(const std::string& line, const std::string& reg);
 // register alone. `twin` is TwinName(reg).
 int RegisterDeadStep(const std::string& line, const std::string& reg, const std::string& twin);
 
+// read(line, reg, twin), an answer of -1, 0 or 1 that depends on the texts
+// alone, remembered with the line's other answers where reg is one of
+// R0..R15 and F0..F15 and twin is TwinName(reg).
+using RegisterStepRead = int (*)(const std::string& line, const std::string& reg, const std::string& twin);
+int RememberedLoadStep(const std::string& line, const std::string& reg, const std::string& twin,
+                       RegisterStepRead read);
+
 // True when some line of the section, other than line `except`, names the
 // label as a whole name.
 // Also true for a reference from another of the optimiser's section arrays
@@ -104,6 +111,7 @@ class KeyLists {
 public:
     explicit KeyLists(size_t keys = 0) : m_head(keys, -1) {}
     void Resize(size_t keys) { m_head.resize(keys, -1); }
+    void Reserve(size_t entries) { m_entries.reserve(entries); }
     void Add(int key, int value) {
         if (static_cast<size_t>(key) >= m_head.size()) m_head.resize(static_cast<size_t>(key) + 1, -1);
         m_entries.push_back({value, m_head[key]});

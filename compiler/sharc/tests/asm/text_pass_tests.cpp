@@ -136,9 +136,33 @@ TEST_F(TextPass, NopsBetweenExternalAccessesOnThe21062) {
                 "R4 = DM(10000000);"};
     EXPECT_EQ(g_AsmLines, expected);
 
+    // A blank inside "DM (" leaves it an access; a line without one ends the run.
+    g_AsmLines = {"R0 = DM (I4, M4);\nR1 = DM(I5, M5);\nR9 = R9 + 1;\nR2 = DM(I6, M6);"};
+    RunFinalPass_adsp(g_TextPassContext, 21062);
+    expected = {"R0 = DM (I4, M4);", "nop;\n", "R1 = DM(I5, M5);", "R9 = R9 + 1;", "R2 = DM(I6, M6);"};
+    EXPECT_EQ(g_AsmLines, expected);
+
     g_AsmLines = {"R0 = DM(I4, M4);\nR1 = DM(I5, M5);"};
     RunFinalPass_adsp(g_TextPassContext, 21160);
     EXPECT_EQ(g_AsmLines.size(), 2u);
+}
+
+TEST(UpperCaseAscii, EveryByteAtEveryPlaceOfAWord) {
+    // Eight characters a step against one at a time: each byte value at each
+    // place of texts that end inside, at and behind a whole word, among
+    // neighbours that change and ones that do not.
+    for (const char filler : {'q', '`', '\xff'})
+        for (const size_t length : {1, 7, 8, 9, 16, 17})
+            for (size_t at = 0; at < length; ++at)
+                for (int byte = 0; byte < 256; ++byte) {
+                    std::string text(length, filler);
+                    text[at] = static_cast<char>(byte);
+                    std::string expected = text;
+                    for (char& c : expected)
+                        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+                    UpperCaseAscii_adsp(text);
+                    ASSERT_EQ(text, expected) << "length " << length << ", byte " << byte << " at " << at;
+                }
 }
 
 TEST_F(TextPass, DisabledNopsGiveOneWarning) {
