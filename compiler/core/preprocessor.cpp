@@ -116,10 +116,11 @@ bool AnyDirectiveLine(const StringArray& texts) {
 
 } // namespace
 
-std::string SourceFileName(int fileIndex) {
+const std::string& SourceFileName(int fileIndex) {
+    static const std::string kNoName;
     if (fileIndex >= 0 && static_cast<size_t>(fileIndex) < g_SourceFileNames.size())
         return g_SourceFileNames[static_cast<size_t>(fileIndex)];
-    return std::string();
+    return kNoName;
 }
 
 void ClearLineTables() {
