@@ -35,8 +35,9 @@ TEST(TextHelpers, BlankRulesAgreeOnKeptAndHandedTexts) {
         EXPECT_EQ(plain(text), fromKept) << '"' << text << '"';
         EXPECT_EQ(rule(text.c_str()), fromKept) << '"' << text << '"';
     };
-    for (const char* text : {"", " ", "X", " \tX", "A B  ", "                        ", "  R0 = DM(I4, M6);  \t",
-                             "\tNO_BLANK_IN_THIS_LONG_TEXT", "  \r\nA LONG TEXT WITH BLANKS IN IT   "}) {
+    for (const char* text :
+         {"", " ", "X", " \tX", "A B  ", "                        ", "  R0 = DM(I4, M6);  \t",
+          "\tNO_BLANK_IN_THIS_LONG_TEXT", "  \r\nA LONG TEXT WITH BLANKS IN IT   "}) {
         agree(TrimLeadingBlanks, text);
         agree(TrimTrailingBlanks, text);
         agree(TrimBlanks, text);
