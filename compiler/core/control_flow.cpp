@@ -271,8 +271,8 @@ JumpSums JumpRecordView::Prefix(size_t n) const {
     return sum;
 }
 
-size_t JumpRecordView::FirstFrom(int x, bool after) const {
-    size_t lo = 0, hi = m_Code.size();
+size_t JumpRecordView::FirstFromOn(int x, bool after, size_t start) const {
+    size_t lo = start, hi = m_Code.size();
     while (lo < hi) {
         const size_t mid = (lo + hi) / 2;
         const int p = PositionAt(mid);
@@ -282,6 +282,26 @@ size_t JumpRecordView::FirstFrom(int x, bool after) const {
             hi = mid;
     }
     return lo;
+}
+
+size_t JumpRecordView::FirstFrom(int x, bool after) const {
+    return FirstFromOn(x, after, 0);
+}
+
+JumpSums JumpRecordView::Between(size_t from, size_t to) const {
+    // Prefix(to) - Prefix(from): the two walks share their ends, and stop
+    // where they meet.
+    JumpSums sum;
+    while (to != from) {
+        if (to > from) {
+            sum += m_Tree[to];
+            to &= to - 1;
+        } else {
+            sum -= m_Tree[from];
+            from &= from - 1;
+        }
+    }
+    return sum;
 }
 
 JumpSums JumpRecordView::InSpan(const CJumpRecord& self) const {
@@ -296,11 +316,10 @@ JumpSums JumpRecordView::InSpan(const CJumpRecord& self) const {
     // the source, is never inside.
     const bool forward = source <= target;
     const size_t from = forward ? FirstFrom(source, true) : FirstFrom(target, false);
-    const size_t to = forward ? FirstFrom(target, true) : FirstFrom(source, false);
+    // The far end lies at or behind the near one.
+    const size_t to = forward ? FirstFromOn(target, true, from) : FirstFromOn(source, false, from);
     if (to <= from) return sum;
-    sum = Prefix(to);
-    sum -= Prefix(from);
-    return sum;
+    return Between(from, to);
 }
 
 JumpSums JumpRecordView::Before(int x) const {

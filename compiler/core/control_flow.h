@@ -310,6 +310,10 @@ private:
     int PositionAt(size_t k) const { return m_Code[k]->m_Position + (k >= m_LagFrom ? m_Lag : 0); }
     // The first code record at or behind x (after x when `after`).
     size_t FirstFrom(int x, bool after) const;
+    // The same when the answer is known to lie at `start` or behind it.
+    size_t FirstFromOn(int x, bool after, size_t start) const;
+    // Over the code records [from, to).
+    JumpSums Between(size_t from, size_t to) const;
     // Over the code records [0, n).
     JumpSums Prefix(size_t n) const;
 

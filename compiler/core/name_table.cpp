@@ -41,12 +41,7 @@ size_t NameTable::RecentSlot(std::string_view name) {
 
 uint32_t NameTable::Recent(std::string_view name) const {
     if (name.empty()) return kNone;
-    const uint32_t entry = recent_[RecentSlot(name)];
-    if (entry == 0) return kNone;
-    const Key& key = keys_[entry - 1];
-    if (key.length != name.size() || std::memcmp(text_.data() + key.offset, name.data(), name.size()) != 0)
-        return kNone;
-    return entry - 1;
+    return RecentAt(RecentSlot(name), name);
 }
 
 void NameTable::Remember(uint32_t index) const {
@@ -55,19 +50,25 @@ void NameTable::Remember(uint32_t index) const {
 }
 
 bool NameTable::SplitNumbered(std::string_view name, std::string_view& letters, uint32_t& number) {
-    size_t digits = 0;
-    while (digits < name.size() && name[name.size() - 1 - digits] >= '0' &&
-           name[name.size() - 1 - digits] <= '9')
-        ++digits;
     // Letters first; a number of up to nine digits without a leading zero,
-    // so that each number is written one way only.
-    if (digits == 0 || digits > 9 || digits == name.size()) return false;
-    const std::string_view text = name.substr(name.size() - digits);
-    if (digits > 1 && text[0] == '0') return false;
-    number = 0;
-    for (char c : text)
-        number = number * 10 + static_cast<uint32_t>(c - '0');
-    letters = name.substr(0, name.size() - digits);
+    // so that each number is written one way only. One pass from the end
+    // reads the digits and their value.
+    const char* const begin = name.data();
+    const char* p = begin + name.size();
+    uint32_t value = 0, scale = 1;
+    size_t digits = 0;
+    while (p != begin) {
+        const uint32_t digit = static_cast<uint32_t>(static_cast<unsigned char>(p[-1])) - uint32_t{'0'};
+        if (digit > 9) break;
+        if (digits == 9) return false;
+        value += digit * scale;
+        scale *= 10;
+        ++digits;
+        --p;
+    }
+    if (digits == 0 || p == begin || (digits > 1 && *p == '0')) return false;
+    number = value;
+    letters = std::string_view(begin, static_cast<size_t>(p - begin));
     return true;
 }
 
@@ -84,14 +85,34 @@ uint32_t NameTable::FindHashed(std::string_view name) const {
     return slot.entry == 0 ? kNone : slot.entry - 1;
 }
 
+uint32_t NameTable::RecentAt(size_t slot, std::string_view name) const {
+    const uint32_t entry = recent_[slot];
+    if (entry == 0) return kNone;
+    const Key& key = keys_[entry - 1];
+    if (key.length != name.size() || std::memcmp(text_.data() + key.offset, name.data(), name.size()) != 0)
+        return kNone;
+    return entry - 1;
+}
+
 uint32_t NameTable::Intern(std::string_view name) {
-    if (const uint32_t index = Recent(name); index != kNone) return index;
+    if (name.empty()) return InternFrom(name);
+    // The slot is chosen once: a name found anew is remembered in it.
+    const size_t slot = RecentSlot(name);
+    uint32_t index = RecentAt(slot, name);
+    if (index == kNone) {
+        index = InternFrom(name);
+        recent_[slot] = index + 1;
+    }
+    return index;
+}
+
+uint32_t NameTable::InternFrom(std::string_view name) {
     std::string_view letters;
     uint32_t number = 0;
     if (SplitNumbered(name, letters, number)) {
         if (!letters_) letters_ = std::make_unique<NameTable>();
         // Names in a row mostly share their letters.
-        if (lastGroup_ == kNone || letters_->KeyText(lastGroup_) != letters)
+        if (lastGroup_ == kNone || !letters_->KeyIs(lastGroup_, letters))
             lastGroup_ = letters_->Intern(letters);
         const uint32_t group = lastGroup_;
         if (group >= numbered_.size()) numbered_.resize(group + 1);
@@ -105,10 +126,7 @@ uint32_t NameTable::Intern(std::string_view name) {
             numbered.index[number] = index;
             ++numbered.count;
         }
-        if (index != kNone) {
-            Remember(index);
-            return index;
-        }
+        if (index != kNone) return index;
         numbered.hashed = true;
     }
     // At most half full, so that a probe ends soon.
@@ -119,7 +137,6 @@ uint32_t NameTable::Intern(std::string_view name) {
         slot = {hash, AddKey(name) + 1};
         ++hashed_;
     }
-    Remember(slot.entry - 1);
     return slot.entry - 1;
 }
 

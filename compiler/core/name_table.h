@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -32,12 +33,19 @@ private:
     // The slot holding `name`, or the free one where it would go.
     size_t Probe(std::string_view name, uint32_t hash) const;
     void Rehash(size_t slots);
+    bool KeyIs(uint32_t index, std::string_view name) const {
+        const Key& key = keys_[index];
+        return key.length == name.size() &&
+               std::memcmp(text_.data() + key.offset, name.data(), name.size()) == 0;
+    }
     std::string_view KeyText(uint32_t index) const {
         return std::string_view(text_).substr(keys_[index].offset, keys_[index].length);
     }
     // The names met lately: neighbouring lines mostly name the same few, and
     // one comparison is cheaper than a probe into a big table.
     uint32_t Recent(std::string_view name) const;
+    // The name remembered in that slot when it is `name`, kNone otherwise.
+    uint32_t RecentAt(size_t slot, std::string_view name) const;
     void Remember(uint32_t index) const;
     static size_t RecentSlot(std::string_view name);
 
@@ -56,6 +64,8 @@ private:
     // number written without a leading zero in at most nine digits.
     static bool SplitNumbered(std::string_view name, std::string_view& letters, uint32_t& number);
     uint32_t FindHashed(std::string_view name) const;
+    // Intern past the names met lately.
+    uint32_t InternFrom(std::string_view name);
     uint32_t AddKey(std::string_view name);
 
     std::vector<Slot> slots_;

@@ -3,6 +3,7 @@
 
 #include "compile_error.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstring>
@@ -195,12 +196,16 @@ std::string NormalizeSourceLine(const std::string& line, bool unclosedIndexIsErr
     }
     // Square brackets must pair up: an index without its "]" (13) or a "]"
     // without its "[" (12) is refused here, before any generator sees it.
-    int depth = 0;
-    for (char c : code) {
-        if (c == '[') ++depth;
-        if (c == ']' && --depth < 0) RaiseCompileError(12);
+    // Most lines hold no index: the first "[" or "]" is where counting starts.
+    const size_t bracket = std::min(code.find('['), code.find(']'));
+    if (bracket != std::string_view::npos) {
+        int depth = 0;
+        for (char c : code.substr(bracket)) {
+            if (c == '[') ++depth;
+            if (c == ']' && --depth < 0) RaiseCompileError(12);
+        }
+        if (depth > 0 && unclosedIndexIsError) RaiseCompileError(13);
     }
-    if (depth > 0 && unclosedIndexIsError) RaiseCompileError(13);
     std::string out = Normaliser(code).Run();
     if (StartsWith(out, "DIM ")) JoinDeclaredNames(out);
     if (StartsWith(out, "DIM ") && out.find(" DATA[") != std::string::npos) out = "GLOBAL " + out.substr(4);

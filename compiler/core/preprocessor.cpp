@@ -116,10 +116,11 @@ bool AnyDirectiveLine(const StringArray& texts) {
 
 } // namespace
 
-std::string SourceFileName(int fileIndex) {
+const std::string& SourceFileName(int fileIndex) {
+    static const std::string kNoName;
     if (fileIndex >= 0 && static_cast<size_t>(fileIndex) < g_SourceFileNames.size())
         return g_SourceFileNames[static_cast<size_t>(fileIndex)];
-    return std::string();
+    return kNoName;
 }
 
 void ClearLineTables() {
@@ -237,11 +238,15 @@ struct Reader {
             tracePoint = traceFlag != 0;
         }
         CutComment(line);
+        // Only the literals' replacement can bring a comment mark back: the
+        // statement cuts it again then.
+        bool literals = false;
         if (line.find('"') != std::string::npos) {
             g_CurrentLineText.assign(rawLine); // the literals' messages quote it
             line = ExtractStringLiterals(context, line);
+            literals = true;
         }
-        std::replace(line.begin(), line.end(), '\t', ' ');
+        if (line.find('\t') != std::string::npos) std::replace(line.begin(), line.end(), '\t', ' ');
         if (!line.empty() && line[0] == ' ') {
             size_t blanks = 1;
             while (blanks < line.size() && IsWhiteSpace(line[blanks]))
@@ -257,11 +262,11 @@ struct Reader {
         else
             UpperCaseInPlace(text);
         if (!upper.empty() && Contains(upper, "}END_ASM")) line = std::move(upper);
-        if (!line.empty()) Statement(std::move(line), number);
+        if (!line.empty()) Statement(std::move(line), number, literals);
         if (tracePoint) out.push("TRACE_MODE_POINT", 0, fileIndex);
     }
 
-    void Statement(std::string&& line, int number) {
+    void Statement(std::string&& line, int number, bool literals) {
         if (inAsm) {
             if (Contains(line, "}END_ASM")) {
                 inAsm = false;
@@ -276,7 +281,7 @@ struct Reader {
             Store(std::move(line), number, false);
             return;
         }
-        CutComment(line);
+        if (literals) CutComment(line);
         if (IsCommentStatement(line)) return;
 
         const bool hash = line.find('#') != std::string::npos;
@@ -360,7 +365,9 @@ void ReadSourceFile(const BuildContext& context, const std::string& path, int tr
         const size_t nl = cr ? static_cast<size_t>(static_cast<const char*>(cr) - data) : feed;
         bool hasNewline = nl < bytes.size();
         size_t end = nl;
-        line.assign(bytes, pos, end - pos);
+        // Built afresh: the last line was moved on, and a construction is
+        // cheaper than an assignment into the emptied string.
+        line = std::string(data + pos, end - pos);
         reader.rawLine = std::string_view(bytes).substr(pos, end - pos);
         pos = hasNewline ? nl + 1 : bytes.size();
         if (hasNewline && bytes[nl] == '\r' && pos < bytes.size() && bytes[pos] == '\n') ++pos;

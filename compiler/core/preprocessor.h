@@ -40,8 +40,9 @@ extern TracedDefinitions& g_TracedDefinitions;
 
 void ClearLineTables();
 void AppendSourceLine(std::string text, int lineNumber, int fileIndex);
-// File name from g_SourceFileNames when the index lies inside the table.
-std::string SourceFileName(int fileIndex);
+// File name from g_SourceFileNames when the index lies inside the table, an
+// empty one otherwise. The reference holds until the table grows.
+const std::string& SourceFileName(int fileIndex);
 
 // Bounds of the expanded program (include files and routine calls), far
 // above any real process: beyond them the build stops with error 40 at the

@@ -15,23 +15,21 @@ std::string ReplaceTabsWithBlanks(std::string text) {
     return text;
 }
 
-std::string TrimLeadingBlanks(std::string text) {
-    if (text.empty() || text[0] != ' ') return text;
-    size_t i = 0;
+void TrimLeadingBlanksInPlace(std::string& text) {
+    if (text.empty() || text[0] != ' ') return;
+    size_t i = 1;
     while (i < text.size() && IsWhiteSpace(text[i]))
         ++i;
     text.erase(0, i);
-    return text;
 }
 
-std::string TrimTrailingBlanks(std::string text) {
-    if (text.empty() || text.back() != ' ') return text;
+void TrimTrailingBlanksInPlace(std::string& text) {
+    if (text.empty() || text.back() != ' ') return;
     size_t end = text.find_last_not_of(' ');
     text.erase(end == std::string::npos ? 0 : end + 1);
-    return text;
 }
 
-std::string TrimBlanks(std::string text) {
+void TrimBlanksInPlace(std::string& text) {
     // TrimLeadingBlanks, then TrimTrailingBlanks on what is left, in one go.
     size_t begin = 0, end = text.size();
     if (begin < end && text[0] == ' ')
@@ -42,7 +40,19 @@ std::string TrimBlanks(std::string text) {
             --end;
     text.erase(end);
     text.erase(0, begin);
-    return text;
+}
+
+std::string TrimLeadingBlanksCopy(std::string_view text) {
+    return std::string(TrimLeadingBlanksView(text));
+}
+
+std::string TrimTrailingBlanksCopy(std::string_view text) {
+    if (text.empty() || text.back() != ' ') return std::string(text);
+    return std::string(TrimTrailingBlanksView(text));
+}
+
+std::string TrimBlanksCopy(std::string_view text) {
+    return std::string(TrimBlanksView(text));
 }
 
 std::string TrimWhiteSpace(std::string_view text) {
@@ -82,19 +92,24 @@ char* CopyWithoutBlanks(const char* from, const char* stop, char* to) {
 
 } // namespace
 
-std::string RemoveBlanks(std::string text) {
+void RemoveBlanksInPlace(std::string& text) {
     // Most texts hold no blank: memchr answers that faster than a loop.
     const size_t first = text.find(' ');
-    if (first == std::string::npos) return text;
+    if (first == std::string::npos) return;
     char* const begin = text.data();
     char* const end = CopyWithoutBlanks(begin + first + 1, begin + text.size(), begin + first);
     text.resize(static_cast<size_t>(end - begin));
-    return text;
+}
+
+std::string RemoveBlanksCopy(std::string_view text) {
+    std::string out(text);
+    RemoveBlanksInPlace(out);
+    return out;
 }
 
 void RemoveBlanksInto(std::string_view text, std::string& out) {
     if (text.data() >= out.data() && text.data() <= out.data() + out.size()) {
-        out = RemoveBlanks(std::string(text)); // a view of `out` itself
+        out = RemoveBlanksCopy(text); // a view of `out` itself
         return;
     }
     out.resize(text.size());

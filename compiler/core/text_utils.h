@@ -9,6 +9,7 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <utility>
 
 // The text tests every stage uses (std::string_view has starts_with and
 // ends_with; contains comes only with C++23).
@@ -149,13 +150,40 @@ void CutRemComment(std::string& line);
 
 // One blank per tab.
 std::string ReplaceTabsWithBlanks(std::string text);
+// A blank rule as a callable: a text the caller keeps is copied once,
+// without what the rule cuts, and a text handed over is cut in place. A call
+// by value would copy the first and move the result out once more. It still
+// converts to a plain std::string(std::string) function.
+template <void (*Cut)(std::string&), std::string (*Copy)(std::string_view)> struct BlankRule {
+    std::string operator()(const std::string& text) const { return Copy(text); }
+    std::string operator()(std::string&& text) const {
+        Cut(text);
+        return std::string(std::move(text));
+    }
+    using Plain = std::string (*)(std::string);
+    constexpr operator Plain() const {
+        return [](std::string text) {
+            Cut(text);
+            return text;
+        };
+    }
+};
+// The rules in place, for a caller that keeps the string.
+void TrimLeadingBlanksInPlace(std::string& text);
+void TrimTrailingBlanksInPlace(std::string& text);
+void TrimBlanksInPlace(std::string& text);
+void RemoveBlanksInPlace(std::string& text);
+std::string TrimLeadingBlanksCopy(std::string_view text);
+std::string TrimTrailingBlanksCopy(std::string_view text);
+std::string TrimBlanksCopy(std::string_view text);
+std::string RemoveBlanksCopy(std::string_view text);
 // Only when the first character is a blank: drops all leading white space
 // (blank, tab, LF, VT, FF, CR). A text that starts with a tab keeps it.
-std::string TrimLeadingBlanks(std::string text);
+inline constexpr BlankRule<TrimLeadingBlanksInPlace, TrimLeadingBlanksCopy> TrimLeadingBlanks{};
 // Drops trailing blanks (the blank character only).
-std::string TrimTrailingBlanks(std::string text);
+inline constexpr BlankRule<TrimTrailingBlanksInPlace, TrimTrailingBlanksCopy> TrimTrailingBlanks{};
 // TrimLeadingBlanks, then TrimTrailingBlanks.
-std::string TrimBlanks(std::string text);
+inline constexpr BlankRule<TrimBlanksInPlace, TrimBlanksCopy> TrimBlanks{};
 // The characters IsWhiteSpace takes, for find_first_not_of and the like.
 inline constexpr const char* kWhiteSpaceChars = " \t\n\v\f\r";
 // "0" to "9".
@@ -184,7 +212,7 @@ inline std::string_view TrimBlanksView(std::string_view text) {
 // Drops leading and trailing white space (blank, tab, LF, VT, FF, CR).
 std::string TrimWhiteSpace(std::string_view text);
 // Drops every blank; tabs stay.
-std::string RemoveBlanks(std::string text);
+inline constexpr BlankRule<RemoveBlanksInPlace, RemoveBlanksCopy> RemoveBlanks{};
 // Where the text without its blanks would have character n (from 0): its
 // index in text, npos when that text is shorter.
 inline size_t NonBlankAt(std::string_view text, size_t n) {

@@ -22,6 +22,29 @@ TEST(TextHelpers, BlanksAndTabs) {
         EXPECT_EQ(c.fn(c.in), c.out) << '"' << c.in << '"';
 }
 
+// A text the caller keeps, a text handed over and the plain function give the
+// same, short texts and texts on the heap alike; the kept text stays as it was.
+TEST(TextHelpers, BlankRulesAgreeOnKeptAndHandedTexts) {
+    const auto agree = [](const auto& rule, const std::string& text) {
+        std::string (*plain)(std::string) = rule;
+        const std::string kept = text;
+        const std::string fromKept = rule(kept);
+        EXPECT_EQ(kept, text);
+        std::string handed = text;
+        EXPECT_EQ(rule(std::move(handed)), fromKept) << '"' << text << '"';
+        EXPECT_EQ(plain(text), fromKept) << '"' << text << '"';
+        EXPECT_EQ(rule(text.c_str()), fromKept) << '"' << text << '"';
+    };
+    for (const char* text :
+         {"", " ", "X", " \tX", "A B  ", "                        ", "  R0 = DM(I4, M6);  \t",
+          "\tNO_BLANK_IN_THIS_LONG_TEXT", "  \r\nA LONG TEXT WITH BLANKS IN IT   "}) {
+        agree(TrimLeadingBlanks, text);
+        agree(TrimTrailingBlanks, text);
+        agree(TrimBlanks, text);
+        agree(RemoveBlanks, text);
+    }
+}
+
 // The forms on views and into a kept buffer give what the copying ones give.
 TEST(TextHelpers, ViewFormsAgreeWithCopyingForms) {
     for (const char* text :
