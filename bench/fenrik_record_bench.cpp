@@ -41,7 +41,6 @@ namespace {
 
 constexpr int32_t kDelay = 40;         // 1 MHz on the 21062
 constexpr int32_t kRingScans = 100000; // device ring
-constexpr int32_t kPassMs = 20;        // device time of one transfer pass
 constexpr int32_t kSignals[4] = {TARVO_SIM_SIGNAL_RAMP, TARVO_SIM_SIGNAL_PACKED,
                                  TARVO_SIM_SIGNAL_FLOAT_COUNTER, TARVO_SIM_SIGNAL_RAMP};
 

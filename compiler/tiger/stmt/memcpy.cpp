@@ -150,8 +150,11 @@ std::string CMove_tiger::Generate(std::string, ArgumentList_tiger& arguments) {
             text += cond + a1 + "(NP);;\n";
             ReleaseRegisters_tiger({&dispatch});
             const std::string back = "jump " + last + "(NP);;\n";
-            text += core(3, end, last) + back + a1 + ":\n" + core(1, end, last) + back + a2 + ":\n" +
-                    core(2, end, last) + back + a0 + ":\n" + core(0, end, last);
+            // Each case takes labels of its own: made in this order, whatever order a
+            // compiler gives the operands of one expression.
+            const std::string case0 = core(0, end, last), case2 = core(2, end, last),
+                              case1 = core(1, end, last), case3 = core(3, end, last);
+            text += case3 + back + a1 + ":\n" + case1 + back + a2 + ":\n" + case2 + back + a0 + ":\n" + case0;
             tailPass = pass;
         }
         text += last + ":\ncomp(" + count + ", 01);;\n";

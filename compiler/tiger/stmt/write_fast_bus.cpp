@@ -106,8 +106,12 @@ std::string CWrite_NewBus_tiger::Generate(std::string, ArgumentList_tiger& argum
             text += "IF JEQ, jump " + m[4] + "(NP);;\n";
             ReleaseRegisters_tiger({&t});
             const std::string back = "jump " + m[1] + "(NP);;\n";
-            text += blocks(3, m[5], m[1]) + back + m[4] + ":\n" + blocks(1, m[5], m[1]) + back + m[3] +
-                    ":\n" + blocks(2, m[5], m[1]) + back + m[2] + ":\n" + blocks(0, m[5], m[1]);
+            // Each case takes labels of its own: made in this order, whatever order a
+            // compiler gives the operands of one expression.
+            const std::string case0 = blocks(0, m[5], m[1]), case2 = blocks(2, m[5], m[1]),
+                              case1 = blocks(1, m[5], m[1]), case3 = blocks(3, m[5], m[1]);
+            text += case3 + back + m[4] + ":\n" + case1 + back + m[3] + ":\n" + case2 + back + m[2] + ":\n" +
+                    case0;
             text += m[1] + ":\n" + rest(true) + m[5] + ":\n";
         }
         ReleaseRegisters_tiger({&qa, &qb, &count});

@@ -30,9 +30,9 @@ public:
     using Ctocken::Ctocken;
     std::string Generate(const std::string& statement) override {
         ParseArguments(statement);
-        return LoadAbove(CompileIntegerExpression(m_ArgumentText2, m_ProcessorCode),
-                         CompileIntegerExpression(m_ArgumentText1, m_ProcessorCode)) +
-               "\nstnl 0";
+        // The address first: its error is the one named, whichever compiler built us.
+        const std::string address = CompileIntegerExpression(m_ArgumentText1, m_ProcessorCode);
+        return LoadAbove(CompileIntegerExpression(m_ArgumentText2, m_ProcessorCode), address) + "\nstnl 0";
     }
 };
 

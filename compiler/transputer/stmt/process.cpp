@@ -91,8 +91,10 @@ public:
     using Ctocken::Ctocken;
     std::string Generate(const std::string& statement) override {
         ParseArguments(statement);
-        return LoadAbove(CompileIntegerExpression(m_ArgumentText1, m_ProcessorCode),
-                         CompileIntegerExpression(m_ArgumentText2, m_ProcessorCode)) +
+        // The size first, as this statement has always compiled them: its error is the
+        // one named, whichever compiler built us.
+        const std::string size = CompileIntegerExpression(m_ArgumentText2, m_ProcessorCode);
+        return LoadAbove(CompileIntegerExpression(m_ArgumentText1, m_ProcessorCode), size) +
                "\nldl ILNLOCALHEAP\ncall 9\n";
     }
 };

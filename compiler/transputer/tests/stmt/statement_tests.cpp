@@ -377,6 +377,9 @@ TEST_F(StatementTest, TimingPriorityAndProcessTexts) {
     EXPECT_EQ(Gen("PROCESS_2_INTERN", "PROCESS_2_INTERN"), "");
     EXPECT_EQ(g_Process2Internal, 0);
     EXPECT_EQ(ErrorOf([&] { Gen("REDIM", "REDIM(1)"); }), 8);
+    // Both arguments wrong: one of them is named, the same one whichever compiler built this.
+    EXPECT_EQ(ErrorOf([&] { Gen("REDIM", "REDIM(NOTDECLARED, 1 +)"); }), 8);
+    EXPECT_EQ(ErrorOf([&] { Gen("REDIM", "REDIM(1 +, NOTDECLARED)"); }), 10);
     Start(200);
     EXPECT_EQ(Gen("START_PROCESS", "START_PROCESS(2)"), "ldc 2\n\nldl ILNLOCALHEAP\ncall 1\n");
     EXPECT_EQ(Gen("STOP_PROCESS", "STOP_PROCESS(2)"), "ldc 2\n\nldl ILNLOCALHEAP\ncall 2\n");
@@ -483,6 +486,8 @@ TEST_F(StatementTest, DigitalOutputAndCounterTexts) {
     EXPECT_EQ(Gen("CLEAR_DIGOUT_REGISTERY", "CLEAR_DIGOUT_REGISTERY(A)"),
               Gen("CLEAR_DIGOUT_WORDY", "CLEAR_DIGOUT_WORDY(A)"));
     EXPECT_EQ(Gen("POKE", "POKE 100, 5"), "ldc 5\nldc 64\n\nstnl 0");
+    EXPECT_EQ(ErrorOf([&] { Gen("POKE", "POKE NOTDECLARED, 1 +"); }), 10);
+    EXPECT_EQ(ErrorOf([&] { Gen("POKE", "POKE 1 +, NOTDECLARED"); }), 8);
     Start(450);
     EXPECT_EQ(Gen("CO4_START", "CO4_START"), "ldc 2\nldc E0\nstnl 0\n");
     EXPECT_EQ(Gen("VR6_SETMODE", "VR6_SETMODE(A)"), "ldl ILNA\n\nldc 34\nstnl 0\n");
