@@ -12,7 +12,7 @@ function(tarvo_share_test_headers name libs)
   if("Qt6::Test" IN_LIST libs)
     set(holder tarvo_qt_test_headers)
     # Not <QTest>: its build-folder macro differs from folder to folder.
-    list(APPEND headers <QtWidgets>)
+    list(APPEND headers ${TARVO_CMAKE_DIR}/qt_headers.h)
     set(holder_libs GTest::gtest Qt6::Widgets)
   else()
     set(holder tarvo_test_headers)
@@ -248,10 +248,11 @@ function(tarvo_uses_qt_widgets target out)
 endfunction()
 
 # The sources of test programs whose own code does most of the work (a
-# simulated processor, a reference formatter run over millions of values):
-# compiled like the code under test.
+# simulated processor, a reference formatter run over millions of values,
+# the TigerSHARC machine that runs the compiler's text): compiled like the
+# code under test.
 set(TARVO_BUSY_TEST_SOURCES compiler/libraries/tests/executor.cpp
-    fenrik/acquisition/tests/number_pattern_tests.cpp)
+    fenrik/acquisition/tests/number_pattern_tests.cpp compiler/tiger/tests/support/text_machine.cpp)
 
 # TARVO_CHECKED_CODE_FLAGS: compile options for the code the tests exercise,
 # every target but the test programs. TARVO_TEST_CODE_FLAGS: those of the
@@ -474,7 +475,7 @@ function(tarvo_finish_build)
   # serves the libraries and the programs.
   add_library(tarvo_qt_headers OBJECT EXCLUDE_FROM_ALL ${TARVO_CMAKE_DIR}/empty.cpp)
   target_link_libraries(tarvo_qt_headers PRIVATE Qt6::Widgets)
-  target_precompile_headers(tarvo_qt_headers PRIVATE <QtWidgets> <string> <vector>)
+  target_precompile_headers(tarvo_qt_headers PRIVATE ${TARVO_CMAKE_DIR}/qt_headers.h <string> <vector>)
   if(TARVO_CHECKED_CODE_FLAGS AND NOT TARVO_CHECKED_CODE_TARGETS)
     target_compile_options(tarvo_qt_headers PRIVATE ${TARVO_CHECKED_CODE_FLAGS})
   endif()
