@@ -50,25 +50,52 @@ endfunction()
 # The test programs that run longest under the sanitizers: each of their
 # longest tests runs as a ctest test of its own ("program:Suite.Test"), the
 # program keeps the rest, so that the parts run side by side; with about how
-# many seconds each part takes there ("*": the rest), so that ctest starts the
-# longest first.
+# many seconds each part takes there on two cores ("*": the rest, or the whole
+# of a test that is not split), so that ctest starts the longest first.
 set(TARVO_SANITIZER_TEST_SECONDS
-  tiger_lib_tests TigerCorruptedLibrary.EveryDamagedWordIsError103NeverAnInternalError 58
-  tiger_lib_tests * 3
-  transputer_stmt_tests RandomProgramTest.ProcessesComputeWhatTheirSourceMeans 49
-  transputer_stmt_tests * 24
-  sharc_opt_tests ProgramValues.RandomProcessesKeepTheirValuesAtEveryPriorityAndPlace 29
-  sharc_opt_tests * 39
-  mibo_emit_tests MiboModeSearchEquivalenceOfStatements.GeneratedPrograms 20
-  mibo_emit_tests * 30
-  sharc_expr_tests ExactDivision.VariableDivisorsGiveTheTruncatedQuotient 19
-  sharc_expr_tests * 23
+  ide_gui_tests * 31
+  tiger_lib_tests TigerCorruptedLibrary.EveryDamagedWordIsError103NeverAnInternalError 26
+  tiger_lib_tests * 9
+  transputer_stmt_tests RandomProgramTest.ProcessesComputeWhatTheirSourceMeans 9
+  transputer_stmt_tests * 26
+  sharc_expr_tests ExactDivision.VariableDivisorsGiveTheTruncatedQuotient 24
+  sharc_expr_tests * 16
+  fuzz_tiger_statement_seeds * 23
+  mibo_emit_tests MiboModeSearchEquivalenceOfStatements.GeneratedPrograms 19
+  mibo_emit_tests * 23
+  sharc_opt_tests ProgramValues.RandomProcessesKeepTheirValuesAtEveryPriorityAndPlace 5
+  sharc_opt_tests * 22
+  fenrik_window_tests * 20
+  libraries_double_tests * 19
+  zentrel_window_tests * 19
   fenrik_acquisition_tests NumberPattern.MillionsOfRandomValuesAsTheFormerFormatterWroteThem 18
-  fenrik_acquisition_tests * 17
-  orvel_program_tests * 22
-  mibo_lib_tests * 18
-  libraries_double_tests * 17
-  orvel_examples_tests * 16)
+  fenrik_acquisition_tests * 18
+  mibo_lib_tests * 17
+  libraries_program_tests * 17
+  ide_gui_scenario_tests * 16
+  orvel_program_tests * 15
+  tiger_expr_tests * 13
+  core_tests * 12
+  mibo_builtins_tests * 10
+  sharc_image_tests * 9
+  fuzz_image_load_seeds * 9
+  orvel_examples_tests * 9)
+
+# The seconds of `test`'s "*" entry there, or "".
+function(tarvo_sanitizer_seconds test out)
+  set(result "")
+  list(LENGTH TARVO_SANITIZER_TEST_SECONDS count)
+  foreach(at RANGE 0 ${count} 3)
+    if(at LESS count)
+      list(SUBLIST TARVO_SANITIZER_TEST_SECONDS ${at} 3 entry)
+      list(POP_FRONT entry program part seconds)
+      if(program STREQUAL test AND part STREQUAL "*")
+        set(result ${seconds})
+      endif()
+    endif()
+  endforeach()
+  set(${out} ${result} PARENT_SCOPE)
+endfunction()
 
 # Tests that wait for threads with time limits, which a thread checker makes
 # many times slower: ctest runs them one at a time, the others beside them.
