@@ -331,6 +331,51 @@ function(tarvo_apply_code_flags all tests)
   endforeach()
 endfunction()
 
+# Where the checked code is optimised and the test programs' own is not, the
+# two share the inline functions and templates both use (the strings' and the
+# containers'), and the linker keeps the copy it meets first: the test
+# program's, unoptimised, which the checked code then calls too. The checked
+# static libraries a test program links come first, whole, so that their
+# copies serve both (the compilers' long tests ran in half the time).
+function(tarvo_checked_code_first tests)
+  if(NOT TARVO_CHECKED_CODE_FLAGS OR NOT TARVO_CHECKED_CODE_TARGETS)
+    return()
+  endif()
+  foreach(t IN LISTS tests)
+    get_target_property(type ${t} TYPE)
+    if(NOT type STREQUAL "EXECUTABLE")
+      continue()
+    endif()
+    set(seen)
+    set(first)
+    get_target_property(queue ${t} LINK_LIBRARIES)
+    while(queue)
+      list(POP_FRONT queue d)
+      string(REGEX REPLACE "^\\$<LINK_ONLY:(.*)>$" "\\1" d "${d}")
+      if(NOT TARGET ${d} OR d IN_LIST seen)
+        continue()
+      endif()
+      list(APPEND seen ${d})
+      get_target_property(imported ${d} IMPORTED)
+      get_target_property(dtype ${d} TYPE)
+      if(imported OR NOT dtype MATCHES "^(STATIC|INTERFACE)_LIBRARY$")
+        continue()
+      endif()
+      if(dtype STREQUAL "STATIC_LIBRARY" AND d IN_LIST TARVO_CHECKED_CODE_TARGETS)
+        list(APPEND first "$<TARGET_FILE:${d}>")
+      endif()
+      get_target_property(more ${d} INTERFACE_LINK_LIBRARIES)
+      if(more)
+        list(APPEND queue ${more})
+      endif()
+    endwhile()
+    if(first)
+      list(JOIN first " " first)
+      target_link_options(${t} PRIVATE "SHELL:-Wl,--whole-archive ${first} -Wl,--no-whole-archive")
+    endif()
+  endforeach()
+endfunction()
+
 # The code that takes no other precompiled header takes the standard headers
 # of std_headers.h, precompiled once per kind of compile (library or
 # program, with the checked code's options or not, benchmark) and shared by
@@ -479,6 +524,7 @@ function(tarvo_finish_build)
     endif()
   endforeach()
   tarvo_apply_code_flags("${all}" "${tests}")
+  tarvo_checked_code_first("${tests}")
 
   # In a batch every source is an included file, so GCC takes a test fixture
   # in a source's anonymous namespace for one in a header.
