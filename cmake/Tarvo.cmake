@@ -53,6 +53,7 @@ endfunction()
 # many seconds each part takes there on two cores ("*": the rest, or the whole
 # of a test that is not split), so that ctest starts the longest first.
 set(TARVO_SANITIZER_TEST_SECONDS
+  golden_images * 40
   ide_gui_tests * 31
   tiger_lib_tests TigerCorruptedLibrary.EveryDamagedWordIsError103NeverAnInternalError 26
   tiger_lib_tests * 9
