@@ -63,6 +63,20 @@ private:
 
 // The number a load line loads, read from its blank-free text.
 int32_t LoadedValue(const std::string& line) {
+    // The digits are read past the blanks where they are; the blank-free copy
+    // is made only for a line without '=' or with a long value.
+    if (const size_t equals = line.find('='); equals != std::string::npos) {
+        char digits[32];
+        size_t n = 0;
+        size_t k = equals + 1;
+        for (; k < line.size() && line[k] != ';' && n < sizeof digits; ++k)
+            if (line[k] != ' ') digits[n++] = line[k];
+        if (k == line.size() || line[k] == ';') {
+            std::string_view value(digits, n);
+            if (StartsWith(value, "0")) value.remove_prefix(1);
+            return ParseHexSigned(value);
+        }
+    }
     thread_local std::string text;
     RemoveBlanksInto(line, text);
     const size_t equals = text.find('=');
@@ -134,8 +148,11 @@ public:
                 size_t end = pos + 2;
                 while (end < text.size() && IsNameChar(text[end]))
                     ++end;
+                // A label line's own name has its number already.
                 m_lineNames.push_back(
-                    static_cast<int>(m_ids.Intern(std::string_view(text).substr(pos, end - pos))));
+                    pos == 0 && end == colon
+                        ? m_definedName[k]
+                        : static_cast<int>(m_ids.Intern(std::string_view(text).substr(pos, end - pos))));
                 m_naming.Add(m_lineNames.back(), k);
                 pos = text.find("MA", end);
             }
@@ -143,7 +160,10 @@ public:
             // (A library search: most lines lack a 'C', and memchr passes them
             // quicker than a loop by hand.)
             if (text.find("COMP") == std::string::npos) m_comparesRegisters[k] = -1;
-            if (IsFlowLine(text)) {
+            // Labels and jumps, the lines that end a run of plain code (a
+            // "MA" line's colon is never its first character).
+            if (text.find("JUMP") != std::string::npos ||
+                (colon != std::string::npos && StartsWith(text, "MA"))) {
                 m_isFlow[k] = 1;
                 m_flow.insert(m_flow.end(), k);
             }
@@ -602,10 +622,6 @@ private:
         if (low != high && removable(low, lowReg)) Erase(low);
     }
 
-    // Labels and jumps, the lines that end a run of plain code.
-    static bool IsFlowLine(const std::string& line) {
-        return StartsWith(line, "JUMP") || ContainsAfterFirst(line, "JUMP") || IsCompareLabelLine(line);
-    }
     struct FlowOrder {
         const LineList* lines;
         bool operator()(int a, int b) const { return lines->Before(a, b); }
