@@ -226,11 +226,13 @@ private:
         if (k >= 0) m_seen.push_back(k);
         return k;
     }
-    // The name's number (-1 when no line holds it), looked up once.
-    int SeeName(const std::string& name) {
+    // The name's number (-1 when no line holds it), looked up once;
+    // `indexed` tells whether the index holds such a name at all.
+    int SeeName(const std::string& name, bool& indexed) {
         const uint32_t found = m_ids.Find(name);
         const int id = found == NameTable::kNone ? -1 : static_cast<int>(found);
-        if (IsIndexedName(name)) {
+        indexed = IsIndexedName(name);
+        if (indexed) {
             // A name no line holds is never touched.
             if (id >= 0) m_seenNames.push_back(id);
         } else
@@ -412,7 +414,8 @@ private:
                 if (StartsWith(m_lines.Text(k), prefix)) return k;
             return -1;
         }
-        const int id = SeeName(label);
+        bool indexed;
+        const int id = SeeName(label, indexed);
         if (id < 0) return -1;
         int best = -1;
         m_definitions.Each(id, [&](int k) {
@@ -461,9 +464,10 @@ private:
             return m_lines.Alive(k) && !m_removing[k] && NamesLabel(m_lines.Text(k), label);
         };
         for (const std::string& label : labels) {
-            const int id = SeeName(label);
+            bool indexed;
+            const int id = SeeName(label, indexed);
             bool found = false;
-            if (IsIndexedName(label)) {
+            if (indexed) {
                 m_naming.Each(id, [&](int k) { found = found || stays(k, label); });
             } else {
                 for (int k = m_lines.Head(); k >= 0 && !found; k = m_lines.Next(k))
