@@ -116,7 +116,7 @@ int AssembleFile(const char* file, const char* outFile) {
             g_LocalAddressMap[std::string(line)] = port::HexZero(local++);
         } else if (StartsWith(line, "MA") && line.back() == ':') {
             line.remove_suffix(1);
-            g_LabelAddressMap[std::string(line)] = std::to_string(instructions.size());
+            g_LabelAddressMap[std::string(line)] = static_cast<long long>(instructions.size());
         } else {
             instructions.push_back(line);
         }

@@ -26,7 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             if (word.compare(0, 2, "MA") == 0 && word.find(':') != std::string::npos) {
                 const std::string bare = RemoveBlanks(word);
                 g_LabelAddressMap.emplace(bare.substr(0, bare.find(':')),
-                                          std::to_string(instructions.size()));
+                                          static_cast<long long>(instructions.size()));
                 word = TrimLeadingBlanks(word.substr(word.find(':') + 1));
             }
             if (word.find_first_not_of(" \t\r") != std::string::npos) instructions.push_back(word);

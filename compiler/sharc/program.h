@@ -3,11 +3,16 @@
 // state like every stage's; the target's reset empties it.
 #pragma once
 
+#include "text_utils.h"
+
 #include <cstdint>
 #include <map>
 #include <string>
+#include <unordered_map>
 
 using SymbolMap_adsp = std::map<std::string, std::string>;
+// label -> instruction address; the back end looks up every branch target.
+using LabelAddressMap_adsp = std::unordered_map<std::string, long long, TextHash, std::equal_to<>>;
 
 struct DataStructRecord_adsp {
     int32_t number = 0;       // n of DATA_n
@@ -26,7 +31,7 @@ struct ProgramState_adsp {
     SymbolMap_adsp globalAddressMap;
     // local symbol -> address (filled by the back end)
     SymbolMap_adsp localAddressMap;
-    SymbolMap_adsp labelAddressMap;
+    LabelAddressMap_adsp labelAddressMap;
     SymbolMap_adsp arraySizes; // not written on the SHARC
     // local array symbol -> element count (Debug Mode bounds checks)
     SymbolMap_adsp arrayDimensions;

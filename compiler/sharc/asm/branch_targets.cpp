@@ -43,8 +43,8 @@ bool IsLabelName(const std::string& target) {
 
 bool LookupLabel(const std::string& name, long long& address) {
     auto it = g_LabelAddressMap.find(name);
-    if (it == g_LabelAddressMap.end() || it->second.empty()) return false;
-    address = std::strtoll(it->second.c_str(), nullptr, 10);
+    if (it == g_LabelAddressMap.end()) return false;
+    address = it->second;
     return true;
 }
 

@@ -138,8 +138,8 @@ void CollectInstructions(std::vector<std::string>& instructions, LocalLayout& la
                     size_t colon = bare.find(':');
                     if (colon == std::string::npos || colon == 0) RaiseCompileError(1);
                     std::string name = bare.substr(0, colon);
-                    std::string address = std::to_string(instructions.size());
-                    auto [it, inserted] = g_LabelAddressMap.emplace(name, address);
+                    const auto address = static_cast<long long>(instructions.size());
+                    auto [it, inserted] = g_LabelAddressMap.emplace(std::move(name), address);
                     // One label at two places makes every jump to it ambiguous.
                     if (!inserted && it->second != address) RaiseCompileError(1);
                     // An instruction behind the label's ":" belongs to the next word.

@@ -20,7 +20,7 @@ std::string RoutineLabel(const LibraryRoutine_adsp& routine, int priority) {
 int LabelValue(const std::string& label) {
     auto it = g_LabelAddressMap.find(label);
     if (it == g_LabelAddressMap.end()) RaiseCompileError(1);
-    return std::atoi(it->second.c_str());
+    return static_cast<int>(it->second);
 }
 
 } // namespace
@@ -56,7 +56,7 @@ int LinkLibraryRoutines_adsp(std::vector<LibraryRoutine_adsp>& routines, int pro
             const LibraryRoutineCode_adsp& code = routine.priority[p];
             if (!code.used) continue;
             stackSize = std::max(stackSize, code.localDataTotal);
-            g_LabelAddressMap[RoutineLabel(routine, p)] = std::to_string(address);
+            g_LabelAddressMap[RoutineLabel(routine, p)] = address;
             address += static_cast<int>(code.code.size() / 6);
             libraryCode.insert(libraryCode.end(), code.code.begin(), code.code.end());
         }
@@ -74,7 +74,7 @@ int LinkLibraryRoutines_adsp(std::vector<LibraryRoutine_adsp>& routines, int pro
                 if (it == g_LabelAddressMap.end()) it = g_LabelAddressMap.find("@CALL@LIBPROC@" + callee);
                 if (it == g_LabelAddressMap.end()) RaiseCompileError(98);
                 const int site = base + code.callSiteOffsets[k];
-                const int displacement = std::atoi(it->second.c_str()) - site;
+                const int displacement = static_cast<int>(it->second) - site;
                 const long index = 6L * (site - processWords) + 3;
                 if (index < 3 || index + 3 > static_cast<long>(libraryCode.size())) RaiseCompileError(1);
                 libraryCode[index] = static_cast<uint8_t>(displacement >> 16);

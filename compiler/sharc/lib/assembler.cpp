@@ -84,7 +84,7 @@ std::vector<std::string> LayOut(CLibRoutineSet_adsp& set, Counters& c) {
             } else if (statement.compare(0, 2, "MA") == 0) {
                 std::string label = RemoveBlanks(statement);
                 label.resize(label.find(':') == std::string::npos ? label.size() : label.find(':'));
-                g_LabelAddressMap[label] = std::to_string(instructions.size());
+                g_LabelAddressMap[label] = static_cast<long long>(instructions.size());
                 // An instruction behind the label's ":" is the next word.
                 const size_t colon = statement.find(':');
                 if (colon != std::string::npos) {
@@ -109,7 +109,8 @@ void PlaceUsedRoutines(size_t end, bool high) {
         auto place = [&](CLibRoutine_adsp& routine, const char* prefix) {
             CLibRoutineSet_adsp& set = routine.Set(high);
             if (!set.called) return;
-            g_LabelAddressMap[prefix + routine.GetName() + (high ? "HIGH" : "LOW")] = std::to_string(end);
+            g_LabelAddressMap[prefix + routine.GetName() + (high ? "HIGH" : "LOW")] =
+                static_cast<long long>(end);
             end += set.machineCode.size() / 6;
         };
         for (auto& fn : library->functions)
@@ -139,7 +140,7 @@ void AssembleSet(CLibRoutine_adsp& routine, bool high, int processorCode) {
             for (const char* prefix : {"@CALL@LIB@", "@CALL@LIBPROC@"}) {
                 const std::string label = prefix + set.callTargets[k];
                 if (!g_LabelAddressMap.count(label)) {
-                    g_LabelAddressMap[label] = std::to_string(i);
+                    g_LabelAddressMap[label] = static_cast<long long>(i);
                     placeholders.push_back(label);
                 }
             }

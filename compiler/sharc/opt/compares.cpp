@@ -63,6 +63,20 @@ private:
 
 // The number a load line loads, read from its blank-free text.
 int32_t LoadedValue(const std::string& line) {
+    // The digits are read past the blanks where they are; the blank-free copy
+    // is made only for a line without '=' or with a long value.
+    if (const size_t equals = line.find('='); equals != std::string::npos) {
+        char digits[32];
+        size_t n = 0;
+        size_t k = equals + 1;
+        for (; k < line.size() && line[k] != ';' && n < sizeof digits; ++k)
+            if (line[k] != ' ') digits[n++] = line[k];
+        if (k == line.size() || line[k] == ';') {
+            std::string_view value(digits, n);
+            if (StartsWith(value, "0")) value.remove_prefix(1);
+            return ParseHexSigned(value);
+        }
+    }
     thread_local std::string text;
     RemoveBlanksInto(line, text);
     const size_t equals = text.find('=');
@@ -134,8 +148,11 @@ public:
                 size_t end = pos + 2;
                 while (end < text.size() && IsNameChar(text[end]))
                     ++end;
+                // A label line's own name has its number already.
                 m_lineNames.push_back(
-                    static_cast<int>(m_ids.Intern(std::string_view(text).substr(pos, end - pos))));
+                    pos == 0 && end == colon
+                        ? m_definedName[k]
+                        : static_cast<int>(m_ids.Intern(std::string_view(text).substr(pos, end - pos))));
                 m_naming.Add(m_lineNames.back(), k);
                 pos = text.find("MA", end);
             }
@@ -143,7 +160,10 @@ public:
             // (A library search: most lines lack a 'C', and memchr passes them
             // quicker than a loop by hand.)
             if (text.find("COMP") == std::string::npos) m_comparesRegisters[k] = -1;
-            if (IsFlowLine(text)) {
+            // Labels and jumps, the lines that end a run of plain code (a
+            // "MA" line's colon is never its first character).
+            if (text.find("JUMP") != std::string::npos ||
+                (colon != std::string::npos && StartsWith(text, "MA"))) {
                 m_isFlow[k] = 1;
                 m_flow.insert(m_flow.end(), k);
             }
@@ -206,11 +226,13 @@ private:
         if (k >= 0) m_seen.push_back(k);
         return k;
     }
-    // The name's number (-1 when no line holds it), looked up once.
-    int SeeName(const std::string& name) {
+    // The name's number (-1 when no line holds it), looked up once;
+    // `indexed` tells whether the index holds such a name at all.
+    int SeeName(const std::string& name, bool& indexed) {
         const uint32_t found = m_ids.Find(name);
         const int id = found == NameTable::kNone ? -1 : static_cast<int>(found);
-        if (IsIndexedName(name)) {
+        indexed = IsIndexedName(name);
+        if (indexed) {
             // A name no line holds is never touched.
             if (id >= 0) m_seenNames.push_back(id);
         } else
@@ -392,7 +414,8 @@ private:
                 if (StartsWith(m_lines.Text(k), prefix)) return k;
             return -1;
         }
-        const int id = SeeName(label);
+        bool indexed;
+        const int id = SeeName(label, indexed);
         if (id < 0) return -1;
         int best = -1;
         m_definitions.Each(id, [&](int k) {
@@ -441,9 +464,10 @@ private:
             return m_lines.Alive(k) && !m_removing[k] && NamesLabel(m_lines.Text(k), label);
         };
         for (const std::string& label : labels) {
-            const int id = SeeName(label);
+            bool indexed;
+            const int id = SeeName(label, indexed);
             bool found = false;
-            if (IsIndexedName(label)) {
+            if (indexed) {
                 m_naming.Each(id, [&](int k) { found = found || stays(k, label); });
             } else {
                 for (int k = m_lines.Head(); k >= 0 && !found; k = m_lines.Next(k))
@@ -602,10 +626,6 @@ private:
         if (low != high && removable(low, lowReg)) Erase(low);
     }
 
-    // Labels and jumps, the lines that end a run of plain code.
-    static bool IsFlowLine(const std::string& line) {
-        return StartsWith(line, "JUMP") || ContainsAfterFirst(line, "JUMP") || IsCompareLabelLine(line);
-    }
     struct FlowOrder {
         const LineList* lines;
         bool operator()(int a, int b) const { return lines->Before(a, b); }

@@ -199,7 +199,7 @@ TEST_F(Encoder, WordErrors) {
 // Lines met again take their words from what the first encoding found,
 // except where the word depends on where the line stands.
 TEST_F(Encoder, RepeatedLinesEncodeAsAtTheirFirstPlace) {
-    g_LabelAddressMap["MA7"] = "40";
+    g_LabelAddressMap["MA7"] = 40;
     const char* lines[] = {"R1 = R2 + R3",
                            "JUMP (PC, MA7)",
                            "  R1 = R2 + R3  ",

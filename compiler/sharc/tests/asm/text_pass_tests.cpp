@@ -22,7 +22,7 @@ BuildContext g_TextPassContext;
 class TextPass : public ::testing::Test {
 protected:
     void SetUp() override {
-        g_LabelAddressMap = {{"L1", "96"}, {"L2", "20"}, {"MASELECT3", "300"}, {"MA20", "20"}};
+        g_LabelAddressMap = {{"L1", 96}, {"L2", 20}, {"MASELECT3", 300}, {"MA20", 20}};
         g_RuntimeCallFixups.clear();
     }
     void TearDown() override {
