@@ -22,27 +22,6 @@
 
 namespace {
 
-// a-z to A-Z, the rest as it is. Eight characters at a time: a byte under
-// 0x80 plus 0x80 - 'a' reaches the top bit from 'a' on, plus 0x80 - '{' from
-// past 'z'; no sum carries into the next byte.
-void UpperCaseAsciiInPlace(std::string& text) {
-    constexpr uint64_t kOnes = 0x0101010101010101u, kHigh = kOnes * 0x80;
-    char* p = text.data();
-    char* const stop = p + text.size();
-    for (; stop - p >= 8; p += 8) {
-        uint64_t word;
-        std::memcpy(&word, p, 8);
-        const uint64_t low = word & ~kHigh;
-        const uint64_t fromA = low + kOnes * (0x80 - 'a'), pastZ = low + kOnes * (0x80 - 'z' - 1);
-        const uint64_t lower = fromA & ~pastZ & ~word & kHigh;
-        if (lower == 0) continue;
-        word -= lower >> 2; // 0x20 in each such byte
-        std::memcpy(p, &word, 8);
-    }
-    for (; p < stop; ++p)
-        if (*p >= 'a' && *p <= 'z') *p = static_cast<char>(*p - 'a' + 'A');
-}
-
 std::string TrimBoth(std::string text) {
     size_t start = text.find_first_not_of(' ');
     if (start == std::string::npos) return std::string();

@@ -173,6 +173,8 @@ void TrimLeadingBlanksInPlace(std::string& text);
 void TrimTrailingBlanksInPlace(std::string& text);
 void TrimBlanksInPlace(std::string& text);
 void RemoveBlanksInPlace(std::string& text);
+// a-z to A-Z, every other byte (0x80 and up too) as it is; eight characters a step.
+void UpperCaseAsciiInPlace(std::string& text);
 std::string TrimLeadingBlanksCopy(std::string_view text);
 std::string TrimTrailingBlanksCopy(std::string_view text);
 std::string TrimBlanksCopy(std::string_view text);

@@ -50,27 +50,6 @@ void InsertNopsOrWarn(const BuildContext& context) {
 
 } // namespace
 
-void UpperCaseAscii_adsp(std::string& text) {
-    constexpr uint64_t kLow7 = 0x7F7F7F7F7F7F7F7FULL, kHigh = 0x8080808080808080ULL;
-    char* s = text.data();
-    const size_t n = text.size();
-    size_t i = 0;
-    for (; i + 8 <= n; i += 8) {
-        uint64_t x;
-        std::memcpy(&x, s + i, 8);
-        // Per byte, without carries between bytes: the high bit of `fromA` is
-        // set from 'a' up, that of `pastZ` past 'z'; bytes from 0x80 up stay.
-        const uint64_t seven = x & kLow7;
-        const uint64_t fromA = seven + 0x1F1F1F1F1F1F1F1FULL, pastZ = seven + 0x0505050505050505ULL;
-        const uint64_t lower = fromA & ~pastZ & ~x & kHigh;
-        if (lower == 0) continue;
-        x ^= lower >> 2;
-        std::memcpy(s + i, &x, 8);
-    }
-    for (; i < n; ++i)
-        if (s[i] >= 'a' && s[i] <= 'z') s[i] = static_cast<char>(s[i] - 'a' + 'A');
-}
-
 void SplitLinesForFinalPass_adsp() {
     for (int& flag : g_IRegPointsInternal)
         flag = 0;
@@ -81,7 +60,7 @@ void SplitLinesForFinalPass_adsp() {
         if (element.empty()) continue;
         const size_t brace = element.find('{');
         text.assign(element, 0, brace);
-        UpperCaseAscii_adsp(text);
+        UpperCaseAsciiInPlace(text);
         text += '\n';
         const std::string_view all(text);
         size_t start = 0;

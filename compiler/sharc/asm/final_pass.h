@@ -20,8 +20,6 @@ void RunLibraryFinalPassOnCode_adsp(const BuildContext& context, std::vector<std
 // Steps split, NOPs and conversion wait on g_AsmLines -> g_FinalPassLines.
 void RunFinalPassOnLines_adsp(const BuildContext& context);
 void SplitLinesForFinalPass_adsp();
-// a-z to A-Z in place, eight characters a step; every other byte stays.
-void UpperCaseAscii_adsp(std::string& text);
 void InsertExternalAccessNops_adsp();
 bool NeedsExternalAccessNop_adsp(const std::string& blankFreeLine, int lineIndex);
 void RecordIndexRegisterTarget_adsp(const std::string& line, int lineIndex);

@@ -101,7 +101,7 @@ void CollectInstructions(std::vector<std::string>& instructions, LocalLayout& la
     std::string element;
     for (std::string& source : g_AsmLines) {
         element.assign(source);
-        UpperCaseAscii_adsp(element);
+        UpperCaseAsciiInPlace(element);
         source.clear();
         source.shrink_to_fit();
         // A comment ends the useful part of the element.

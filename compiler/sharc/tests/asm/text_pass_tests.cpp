@@ -160,7 +160,7 @@ TEST(UpperCaseAscii, EveryByteAtEveryPlaceOfAWord) {
                     std::string expected = text;
                     for (char& c : expected)
                         if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-                    UpperCaseAscii_adsp(text);
+                    UpperCaseAsciiInPlace(text);
                     ASSERT_EQ(text, expected) << "length " << length << ", byte " << byte << " at " << at;
                 }
 }
