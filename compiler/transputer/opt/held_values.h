@@ -74,7 +74,11 @@ private:
 
     LineList& m_Lines;
     int m_Look;
-    std::vector<std::unique_ptr<Line[]>> m_Blocks;
+    // From calloc: fresh pages come zeroed, with no pass over them.
+    struct FreeBlock {
+        void operator()(Line* block) const;
+    };
+    std::vector<std::unique_ptr<Line[], FreeBlock>> m_Blocks;
     // A walk on the way, where it is kept: blocks never move.
     struct Stop {
         Walk* walk;
