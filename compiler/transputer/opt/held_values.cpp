@@ -3,8 +3,7 @@
 #include "transputer/asm/stack_need.h"
 
 #include <algorithm>
-#include <cstdlib>
-#include <new>
+#include <cstring>
 #include <type_traits>
 
 namespace transputer {
@@ -99,15 +98,10 @@ HeldValues::Line& HeldValues::At(int node) {
     if (!m_Blocks[block]) {
         // Zeroed in one go: a value-initialised array is zeroed line by line.
         static_assert(std::is_trivial_v<Line>);
-        Line* const lines = static_cast<Line*>(std::calloc(size_t{1} << kBlockBits, sizeof(Line)));
-        if (!lines) throw std::bad_alloc();
-        m_Blocks[block].reset(lines);
+        m_Blocks[block] = std::make_unique_for_overwrite<Line[]>(size_t{1} << kBlockBits);
+        std::memset(static_cast<void*>(m_Blocks[block].get()), 0, sizeof(Line) << kBlockBits);
     }
     return m_Blocks[block][static_cast<size_t>(node) & ((size_t{1} << kBlockBits) - 1)];
-}
-
-void HeldValues::FreeBlock::operator()(Line* block) const {
-    std::free(block);
 }
 
 HeldValues::Line* HeldValues::Known(int node) const {

@@ -74,11 +74,7 @@ private:
 
     LineList& m_Lines;
     int m_Look;
-    // From calloc: fresh pages come zeroed, with no pass over them.
-    struct FreeBlock {
-        void operator()(Line* block) const;
-    };
-    std::vector<std::unique_ptr<Line[], FreeBlock>> m_Blocks;
+    std::vector<std::unique_ptr<Line[]>> m_Blocks;
     // A walk on the way, where it is kept: blocks never move.
     struct Stop {
         Walk* walk;
