@@ -127,6 +127,18 @@ std::string CallText(const std::string& rest) {
     RaiseCompileError(8);
 }
 
+// An expression of one operand, judged as the whole road judges it.
+std::string SingleOperand(std::string text, int processorCode, int* type, const std::string* high,
+                          const std::string* low) {
+    CAusdruck token(std::move(text), type, processorCode);
+    // On the T2 a lone 8000 is no INTEGER: nothing negates it.
+    if (processorCode == 200 && token.GetKind() == kConstant && token.GetText() == "8000") *type = 4;
+    if (*type == 4 && (!high || !low)) RaiseCompileError(30);
+    if (token.GetKind() != kConstant && token.GetKind() != kVariable) RaiseCompileError(8);
+    if (*type == 4) return token.EmitLoadStore(*high, *low);
+    return token.EmitArithmetic(*type);
+}
+
 } // namespace
 
 static bool IsNameCharacter(char c) {
@@ -214,6 +226,10 @@ std::string CompileExpression(std::string text, int processorCode, int* type, co
         text = TrimTrailingBlanks(TrimLeadingBlanks(std::move(text)));
     RefuseAdjacentOperands(text);
     if (text.find(' ') != std::string::npos) text = RemoveBlanks(std::move(text));
+    // Most operands are one constant or one scalar: the token list, the
+    // groups and the levels below have nothing to do for them.
+    if (!text.empty() && text.find_first_of("+-*/()&|^%[") == std::string::npos)
+        return SingleOperand(std::move(text), processorCode, type, high, low);
     const std::string whole = text;
     std::string code;
     if (Contains(text, "DATA[")) text = CompileDataElementIndex(std::move(text), code, processorCode, 0);

@@ -81,7 +81,8 @@ void Classify(Sections& sections, ClassifyState& state) {
         const int number = k < g_LineNumbers.size() ? g_LineNumbers[k] : 0;
         const int file = k < g_LineFileIndex.size() ? g_LineFileIndex[k] : 0;
         if (!text.empty()) {
-            if (!state.inAssembler && Contains(text, "ASM{")) {
+            // Most lines hold no brace: one byte search rules the block out.
+            if (!state.inAssembler && text.find('{') != std::string::npos && Contains(text, "ASM{")) {
                 state.inAssembler = true;
                 continue;
             }
@@ -98,7 +99,9 @@ void Classify(Sections& sections, ClassifyState& state) {
         if (const size_t quote = text.find('\''); quote != std::string::npos) text.resize(quote);
         const size_t rem = text.find("REM");
         if (rem != std::string::npos && rem + 3 == text.size()) text += ' ';
-        if (const size_t remBlank = text.find("REM "); remBlank != std::string::npos && remBlank > 0) {
+        // The first "REM " lies at or behind the first "REM".
+        if (const size_t remBlank = rem == std::string::npos ? rem : text.find("REM ", rem);
+            remBlank != std::string::npos && remBlank > 0) {
             size_t p = remBlank - 1;
             while (p > 0 && text[p] == ' ')
                 --p;

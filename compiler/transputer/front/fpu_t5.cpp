@@ -547,11 +547,11 @@ bool SplitAsmLinesForFpu() {
             out.push_back(std::move(element));
             continue;
         }
-        element.push_back('\n');
+        // The last piece ends with the element: a line break put behind it
+        // would move a full element's text once more.
         const std::string_view all = element;
-        size_t start = 0;
-        for (size_t end = all.find('\n'); end != std::string_view::npos;
-             start = end + 1, end = all.find('\n', start)) {
+        for (size_t start = 0, end = 0; start <= all.size(); start = end + 1) {
+            end = std::min(all.find('\n', start), all.size());
             // Each piece is made once, without the blanks it starts with.
             std::string_view piece = all.substr(start, end - start);
             if (piece.starts_with(' ')) {

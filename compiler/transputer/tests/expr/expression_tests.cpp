@@ -596,3 +596,50 @@ TEST_F(LongExpressionTest, LongQuotientsOnTheT2) {
 }
 
 } // namespace
+
+// A lone operand: its code, the type it leaves, or its error, as any longer
+// expression would have them.
+TEST_F(ExpressionTest, LoneOperandsTakeTheTypeAndErrorsOfTheWholeRoad) {
+    struct Case {
+        const char* text;
+        int processorCode;
+        int type; // in
+        bool longNames;
+        int typeAfter;
+        int error;
+        const char* code;
+    };
+    const Case cases[] = {
+        // On the T2 a lone 8000 is a LONG: nothing negates it.
+        {"32768", 200, 3, true, 4, 0, "ldc 0000\nstl ILN@MATEMP1\nldc 8000\nstl ILN@MATEMP2\n"},
+        {"32768", 200, 3, false, 4, 30, ""},
+        {"40000", 200, 3, true, 4, 0, "ldc 0000\nstl ILN@MATEMP1\nldc 9c40\nstl ILN@MATEMP2\n"},
+        {"32767", 200, 3, false, 3, 0, "ldc 7fff\n"},
+        {"L", 200, 3, true, 4, 0, "ldl LLNLO\nstl ILN@MATEMP1\nldl LLNLU\nstl ILN@MATEMP2\n"},
+        {"L", 800, 3, false, 4, 30, ""},
+        {"A", 800, 3, false, 3, 0, "ldl ILNA\n"},
+        {"G", 800, 5, false, 5, 0, "ldl ILNGLOBALHEAP\nldnlp IGNG\nfpi32tor32\n"},
+        {"F", 450, 3, false, 5, 0, "ldlp KLNF\nfpldnlsn\n"},
+        {"3E10", 450, 3, false, 5, 0, "ldc 50df8476\nstl 0\nldlp 0\nfpldnlsn\n"},
+        {"1.5", 200, 3, false, 3, 17, ""},
+        {"12,5", 800, 3, false, 3, 49, ""},
+        {"NAME", 800, 3, false, 3, 10, ""},
+        {"PAR_1", 400, 3, false, 3, 0, "ldl ILNGLOBALHEAP\nldnl IGNPAR_1\n"},
+        {" 0FFH ", 800, 3, false, 3, 0, "ldc ff\n"},
+        {"S", 800, 5, false, 5, 0,
+         "\nILN@TempInt1\nldl ILNGLOBALHEAP\nldnl JGNS\nstl ILN@TempInt1\nldlp ILN@TempInt1\nfpi32tor32\n"},
+    };
+    const std::string high = "ILN@MATEMP1", low = "ILN@MATEMP2";
+    for (const Case& c : cases) {
+        ResetBuildCounters();
+        int type = c.type;
+        std::string code;
+        const int error = ErrorOf([&] {
+            code = CompileExpression(c.text, c.processorCode, &type, c.longNames ? &high : nullptr,
+                                     c.longNames ? &low : nullptr);
+        });
+        EXPECT_EQ(error, c.error) << c.text << " on " << c.processorCode;
+        EXPECT_EQ(type, c.typeAfter) << c.text << " on " << c.processorCode;
+        EXPECT_EQ(code, c.code) << c.text << " on " << c.processorCode;
+    }
+}
