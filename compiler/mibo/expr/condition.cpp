@@ -154,8 +154,10 @@ void CompileCondition_mibo(std::string condition, int processorCode, int jumpSen
         CompileCompound(condition, right, processorCode, jumpSense, label, isConstant, alwaysJumps);
         return;
     }
-    int type = CombineDataTypes(ExpressionDataType_mibo(left, processorCode),
-                                ExpressionDataType_mibo(right, processorCode));
+    // The right side first, as it always was: its error is the one named, whichever
+    // compiler built us.
+    const int rightType = ExpressionDataType_mibo(right, processorCode);
+    int type = CombineDataTypes(ExpressionDataType_mibo(left, processorCode), rightType);
     if (type == 6) RaiseCompileError(1);
     if (op.size() != 1 || !std::strchr(kRelations, op[0])) RaiseCompileError(37);
     bool value = false;

@@ -109,9 +109,13 @@ std::string CompileFloatOrEqual(const std::string& left, char op, const std::str
     const std::string greater = NewComparisonTemporary("ILN");
     const std::string load = "ldlp " + x + "\nfpldnlsn\nldlp " + y + "\nfpldnlsn\n";
     // fpgt: x > y, that is right > left for "<=" and left > right for ">=".
-    return x + "\n" + y + "\n" + greater + "\n" + CompileFloatExpression(first, processorCode) + "\nldlp " +
-           x + "\nfpstnlsn\n" + CompileFloatExpression(second, processorCode) + "\nldlp " + y +
-           "\nfpstnlsn\n" + load + "fpgt\nstl " + greater + "\n" + load + "fpeq\nldl " + greater + "\nor\n";
+    // The second operand compiled first, as it always was, whatever order a compiler
+    // gives the operands of one expression.
+    const std::string secondCode = CompileFloatExpression(second, processorCode);
+    const std::string firstCode = CompileFloatExpression(first, processorCode);
+    return x + "\n" + y + "\n" + greater + "\n" + firstCode + "\nldlp " + x + "\nfpstnlsn\n" + secondCode +
+           "\nldlp " + y + "\nfpstnlsn\n" + load + "fpgt\nstl " + greater + "\n" + load + "fpeq\nldl " +
+           greater + "\nor\n";
 }
 
 // An operand whose trial compilation would leave the INTEGER type as it is
@@ -198,13 +202,17 @@ std::string CompileCondition(std::string text, int processorCode) {
 std::string StoreComparisonOperand(std::string a, std::string b, int type, int processorCode) {
     if (type == 3) {
         const std::string e = NewComparisonTemporary("ILN");
-        return e + "\n" + CompileIntegerExpression(b, processorCode) + "\nstl " + e + "\n" +
-               CompileIntegerExpression(a, processorCode) + "\nldl " + e + "\n";
+        // `a` compiled first, as it always was, whatever order a compiler gives the
+        // operands of one expression.
+        const std::string aCode = CompileIntegerExpression(a, processorCode);
+        return e + "\n" + CompileIntegerExpression(b, processorCode) + "\nstl " + e + "\n" + aCode +
+               "\nldl " + e + "\n";
     }
     if (type == 5) {
         const std::string e = NewComparisonTemporary("KLN");
-        return e + "\n" + CompileFloatExpression(b, processorCode) + "\nldlp " + e + "\nfpstnlsn\n" +
-               CompileFloatExpression(a, processorCode) + "\nldlp " + e + "\nfpldnlsn\n";
+        const std::string aCode = CompileFloatExpression(a, processorCode);
+        return e + "\n" + CompileFloatExpression(b, processorCode) + "\nldlp " + e + "\nfpstnlsn\n" + aCode +
+               "\nldlp " + e + "\nfpldnlsn\n";
     }
     return {};
 }

@@ -135,9 +135,11 @@ TEST_F(MiboExprStoreTest, ConstantConditionsAndConditionErrors) {
         EXPECT_EQ(always, row.always) << row.condition;
         EXPECT_TRUE(Flush().empty()) << row.condition;
     }
-    const std::pair<const char*, int> errors[] = {{"A=<B", 37}, {"A = < B", 37},     {"A=1&B=2", 11},
-                                                  {"A", 37},    {"(A=1)+(B=2)", 38}, {"A=(B", 11},
-                                                  {"A=B)", 39}};
+    // The last four have both sides wrong: the right side's error is named, whichever
+    // compiler built this.
+    const std::pair<const char*, int> errors[] = {
+        {"A=<B", 37}, {"A = < B", 37}, {"A=1&B=2", 11},  {"A", 37},         {"(A=1)+(B=2)", 38}, {"A=(B", 11},
+        {"A=B)", 39}, {"NOPE=A**", 8}, {"A**=NOPE", 10}, {"NOPE=A[1]", 73}, {"A[1]=NOPE", 10}};
     for (const auto& [condition, number] : errors)
         EXPECT_EQ(ErrorOf([&, condition = condition] {
                       CompileCondition_mibo(condition, 0x9001, 0, "L", &constant, &always);
