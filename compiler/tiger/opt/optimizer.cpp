@@ -173,12 +173,13 @@ public:
         m_head = n > 0 ? 0 : -1;
     }
     // Gives the part the lines that stayed.
+    // Lines are only ever erased, so the list runs in index order and the
+    // part closes up in place.
     ~JumpLines() {
-        AsmPart_tiger kept;
-        kept.reserve(m_part.size());
-        for (int k = m_head; k >= 0; k = Next(k))
-            kept.push_back(std::move(m_part[static_cast<size_t>(k)]));
-        m_part = std::move(kept);
+        size_t kept = 0;
+        for (int k = m_head; k >= 0; k = Next(k), ++kept)
+            if (static_cast<size_t>(k) != kept) m_part[kept] = std::move(m_part[static_cast<size_t>(k)]);
+        m_part.resize(kept);
     }
     JumpLines(const JumpLines&) = delete;
     JumpLines& operator=(const JumpLines&) = delete;
@@ -312,18 +313,20 @@ bool JumpPassOnce(JumpLines& lines) {
             k = lines.Next(k);
             ++at;
         };
-        if (StartsWith(line, "JUMP") && StartsWith(next, "JUMP") && !Contains(line, "JUMP @CALL_")) {
-            lines.Erase(following);
-            changed = true;
+        // Only a jump or a label can start a chain (most lines are neither).
+        if (!StartsWith(line, "MA")) {
+            if (StartsWith(line, "JUMP") && StartsWith(next, "JUMP") && !Contains(line, "JUMP @CALL_")) {
+                lines.Erase(following);
+                changed = true;
+            }
             advance();
             continue;
         }
         size_t colon = line.find(':');
         // A jump that shares its line with other instructions does more than
         // jump: the label that leads to it stays.
-        if (!StartsWith(line, "MA") || colon == std::string::npos || colon == 0 ||
-            Contains(line, "MASELECT") || !StartsWith(next, "JUMP") || !Contains(next, "MA") ||
-            next.find(';') != next.find(";;")) {
+        if (colon == std::string::npos || colon == 0 || Contains(line, "MASELECT") ||
+            !StartsWith(next, "JUMP") || !Contains(next, "MA") || next.find(';') != next.find(";;")) {
             advance();
             continue;
         }
