@@ -140,30 +140,9 @@ std::string Joined(std::string_view piece, std::string_view separator) {
     return line;
 }
 
-// a-z to A-Z, eight characters a step; every other byte stays.
-void UpperCaseAscii(std::string& text) {
-    constexpr uint64_t kLow7 = 0x7F7F7F7F7F7F7F7FULL, kHigh = 0x8080808080808080ULL;
-    char* s = text.data();
-    size_t n = text.size(), i = 0;
-    for (; i + 8 <= n; i += 8) {
-        uint64_t x;
-        std::memcpy(&x, s + i, 8);
-        // Per byte, without carries between bytes: the high bit of `fromA` is
-        // set from 'a' up, that of `pastZ` past 'z'; bytes with the high bit set are skipped.
-        const uint64_t seven = x & kLow7;
-        const uint64_t fromA = seven + 0x1F1F1F1F1F1F1F1FULL, pastZ = seven + 0x0505050505050505ULL;
-        const uint64_t lower = fromA & ~pastZ & ~x & kHigh;
-        if (lower == 0) continue;
-        x ^= lower >> 2;
-        std::memcpy(s + i, &x, 8);
-    }
-    for (; i < n; ++i)
-        if (s[i] >= 'a' && s[i] <= 'z') s[i] = static_cast<char>(s[i] - 'a' + 'A');
-}
-
 // Upper-cases `element` in place and cuts it into pieces.
 void SplitElement(std::string& element, std::vector<std::string>& lines) {
-    UpperCaseAscii(element);
+    UpperCaseAscii_tiger(element);
     std::string_view c = element;
     // The next ";" is searched once per piece, not once per test.
     size_t semicolon = c.find(';');
@@ -258,6 +237,26 @@ bool TakeConstTableLine(const std::string& line) {
 }
 
 } // namespace
+
+void UpperCaseAscii_tiger(std::string& text) {
+    constexpr uint64_t kLow7 = 0x7F7F7F7F7F7F7F7FULL, kHigh = 0x8080808080808080ULL;
+    char* s = text.data();
+    size_t n = text.size(), i = 0;
+    for (; i + 8 <= n; i += 8) {
+        uint64_t x;
+        std::memcpy(&x, s + i, 8);
+        // Per byte, without carries between bytes: the high bit of `fromA` is
+        // set from 'a' up, that of `pastZ` past 'z'; bytes with the high bit set are skipped.
+        const uint64_t seven = x & kLow7;
+        const uint64_t fromA = seven + 0x1F1F1F1F1F1F1F1FULL, pastZ = seven + 0x0505050505050505ULL;
+        const uint64_t lower = fromA & ~pastZ & ~x & kHigh;
+        if (lower == 0) continue;
+        x ^= lower >> 2;
+        std::memcpy(s + i, &x, 8);
+    }
+    for (; i < n; ++i)
+        if (s[i] >= 'a' && s[i] <= 'z') s[i] = static_cast<char>(s[i] - 'a' + 'A');
+}
 
 int SegmentIndex_tiger(char letter) {
     switch (letter) {

@@ -15,3 +15,5 @@ void BuildConstTableWords_tiger();
 // Index of a data segment letter ("0", "1", "2", "E"; "C" is the constant
 // table), -1 for any other.
 int SegmentIndex_tiger(char letter);
+// a-z to A-Z in place, eight characters a step; every other byte stays.
+void UpperCaseAscii_tiger(std::string& text);

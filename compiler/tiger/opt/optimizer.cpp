@@ -1,4 +1,5 @@
 #include "tiger/opt/optimizer.h"
+#include "tiger/image/text_prep.h"
 
 #include "build_settings.h"
 #include "listing_file.h"
@@ -35,8 +36,7 @@ template <class F> void SplitLines(std::vector<std::string>& asmLines, F partOf)
         if (const size_t end = element.find('\n');
             element[0] != ' ' && end != 0 && (end == std::string::npos || end + 1 == element.size())) {
             if (end == std::string::npos) element += '\n';
-            for (char& c : element)
-                if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+            UpperCaseAscii_tiger(element);
             g_OptimizerParts_tiger[partOf(element)].push_back(std::move(element));
             continue;
         }
@@ -48,12 +48,9 @@ template <class F> void SplitLines(std::vector<std::string>& asmLines, F partOf)
             const std::string_view line = TrimLeadingBlanksView(text.substr(start, end - start));
             start = end + 1;
             if (line.empty()) continue;
-            // Written through a pointer: an append per character would store
-            // the length each time.
             std::string piece(line.size() + 1, '\n');
-            char* out = piece.data();
-            for (char c : line)
-                *out++ = c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+            line.copy(piece.data(), line.size());
+            UpperCaseAscii_tiger(piece);
             g_OptimizerParts_tiger[partOf(piece)].push_back(std::move(piece));
         }
     }
@@ -405,7 +402,8 @@ size_t DeleteHolding(AsmPart_tiger& part, size_t from, const std::string& s) {
 
 void SplitProgramParts_tiger(std::vector<std::string>& asmLines) {
     int current = 0;
-    static const char* const kOpens[3] = {"@EVENTPOINTER:", "@FINISHPOINTER:", "@SAVECONTEXTPOINTER:"};
+    static constexpr std::string_view kOpens[3] = {
+        "@EVENTPOINTER:", "@FINISHPOINTER:", "@SAVECONTEXTPOINTER:"};
     SplitLines(asmLines, [&](const std::string& piece) {
         if (current < 3 && Contains(piece, kOpens[current])) ++current;
         return current;
