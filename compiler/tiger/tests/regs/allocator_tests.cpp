@@ -24,7 +24,9 @@ class TigerRegs : public ::testing::Test {
 protected:
     void SetUp() override {
         ResetCompilerState_tiger();
-        DefineSystemSymbols_tiger(g_VariableMap_tiger, g_GlobalAddressMap_tiger, 1, 1, 0x6000);
+        SymbolMap_tiger system;
+        DefineSystemSymbols_tiger(system, g_GlobalAddressMap_tiger, 1, 1, 0x6000);
+        g_VariableMap_tiger.SetAll(system);
         g_VariableMap_tiger["A"] = "@ILA@EA";
         g_VariableMap_tiger["I"] = "@ILN@2I";
         g_VariableMap_tiger["V"] = "@ILN@2V";
