@@ -105,7 +105,7 @@ BuildResult BuildTigerProcess(const BuildContext& context) {
     BuildResult result;
     // Statement and declaration errors are reported without leaving the front end.
     if (diagnostics.ErrorCount() > errorsBefore) return result;
-    if (request.trace && request.trace->enabled) result.traceVariables = g_VariableMap_tiger;
+    if (request.trace && request.trace->enabled) result.traceVariables = g_VariableMap_tiger.Entries();
 
     if (request.optimize)
         OptimizeAssembly_tiger(context, g_AsmLines_tiger, request.processorCode, request.process.priority,

@@ -428,8 +428,9 @@ void TakeSettings(const CompileSettings_tiger& s) {
 }
 
 void DefineBuildSymbols(const CompileSettings_tiger& s) {
-    DefineSystemSymbols_tiger(g_VariableMap_tiger, g_GlobalAddressMap_tiger, s.processNumber, 1,
-                              s.processorCode);
+    SymbolMap_tiger system;
+    DefineSystemSymbols_tiger(system, g_GlobalAddressMap_tiger, s.processNumber, 1, s.processorCode);
+    g_VariableMap_tiger.SetAll(system);
     RegisterStatementKeywords_tiger(s.processorCode);
     g_EventSource_tiger = s.eventSource;
     g_ProcessNumber_tiger = s.processNumber;

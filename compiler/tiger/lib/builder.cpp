@@ -177,7 +177,9 @@ void CompileRoutine(LineSet& block, int processorCode, bool high, int& subs, int
     InstallAllocator_tiger(std::make_unique<CRegisterBelegung_tiger>(high ? 1 : 0, high ? 1 : 0));
     g_TigerRegisterAllocator->ReserveSystemRegisters();
     g_TigerRegisterAllocator->ReserveCjmp();
-    DefineSystemSymbols_tiger(g_VariableMap_tiger, g_GlobalAddressMap_tiger, 0, 1, processorCode);
+    SymbolMap_tiger system;
+    DefineSystemSymbols_tiger(system, g_GlobalAddressMap_tiger, 0, 1, processorCode);
+    g_VariableMap_tiger.SetAll(system);
 
     LineSet declarations = TakeLibraryDeclarationLines(block);
     std::vector<std::string> output;

@@ -35,8 +35,7 @@ template <class F> void SplitLines(std::vector<std::string>& asmLines, F partOf)
         if (const size_t end = element.find('\n');
             element[0] != ' ' && end != 0 && (end == std::string::npos || end + 1 == element.size())) {
             if (end == std::string::npos) element += '\n';
-            for (char& c : element)
-                if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+            UpperCaseAsciiInPlace(element);
             g_OptimizerParts_tiger[partOf(element)].push_back(std::move(element));
             continue;
         }
@@ -48,12 +47,9 @@ template <class F> void SplitLines(std::vector<std::string>& asmLines, F partOf)
             const std::string_view line = TrimLeadingBlanksView(text.substr(start, end - start));
             start = end + 1;
             if (line.empty()) continue;
-            // Written through a pointer: an append per character would store
-            // the length each time.
             std::string piece(line.size() + 1, '\n');
-            char* out = piece.data();
-            for (char c : line)
-                *out++ = c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+            line.copy(piece.data(), line.size());
+            UpperCaseAsciiInPlace(piece);
             g_OptimizerParts_tiger[partOf(piece)].push_back(std::move(piece));
         }
     }
@@ -173,12 +169,13 @@ public:
         m_head = n > 0 ? 0 : -1;
     }
     // Gives the part the lines that stayed.
+    // Lines are only ever erased, so the list runs in index order and the
+    // part closes up in place.
     ~JumpLines() {
-        AsmPart_tiger kept;
-        kept.reserve(m_part.size());
-        for (int k = m_head; k >= 0; k = Next(k))
-            kept.push_back(std::move(m_part[static_cast<size_t>(k)]));
-        m_part = std::move(kept);
+        size_t kept = 0;
+        for (int k = m_head; k >= 0; k = Next(k), ++kept)
+            if (static_cast<size_t>(k) != kept) m_part[kept] = std::move(m_part[static_cast<size_t>(k)]);
+        m_part.resize(kept);
     }
     JumpLines(const JumpLines&) = delete;
     JumpLines& operator=(const JumpLines&) = delete;
@@ -312,18 +309,20 @@ bool JumpPassOnce(JumpLines& lines) {
             k = lines.Next(k);
             ++at;
         };
-        if (StartsWith(line, "JUMP") && StartsWith(next, "JUMP") && !Contains(line, "JUMP @CALL_")) {
-            lines.Erase(following);
-            changed = true;
+        // Only a jump or a label can start a chain (most lines are neither).
+        if (!StartsWith(line, "MA")) {
+            if (StartsWith(line, "JUMP") && StartsWith(next, "JUMP") && !Contains(line, "JUMP @CALL_")) {
+                lines.Erase(following);
+                changed = true;
+            }
             advance();
             continue;
         }
         size_t colon = line.find(':');
         // A jump that shares its line with other instructions does more than
         // jump: the label that leads to it stays.
-        if (!StartsWith(line, "MA") || colon == std::string::npos || colon == 0 ||
-            Contains(line, "MASELECT") || !StartsWith(next, "JUMP") || !Contains(next, "MA") ||
-            next.find(';') != next.find(";;")) {
+        if (colon == std::string::npos || colon == 0 || Contains(line, "MASELECT") ||
+            !StartsWith(next, "JUMP") || !Contains(next, "MA") || next.find(';') != next.find(";;")) {
             advance();
             continue;
         }
@@ -402,7 +401,8 @@ size_t DeleteHolding(AsmPart_tiger& part, size_t from, const std::string& s) {
 
 void SplitProgramParts_tiger(std::vector<std::string>& asmLines) {
     int current = 0;
-    static const char* const kOpens[3] = {"@EVENTPOINTER:", "@FINISHPOINTER:", "@SAVECONTEXTPOINTER:"};
+    static constexpr std::string_view kOpens[3] = {
+        "@EVENTPOINTER:", "@FINISHPOINTER:", "@SAVECONTEXTPOINTER:"};
     SplitLines(asmLines, [&](const std::string& piece) {
         if (current < 3 && Contains(piece, kOpens[current])) ++current;
         return current;

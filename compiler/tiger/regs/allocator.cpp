@@ -195,6 +195,11 @@ void CRegisterBelegung_tiger::RestoreState(const CRegisterBelegung_tiger& saved)
     m_LoopTolerant = saved.m_LoopTolerant;
 }
 
+void CRegisterBelegung_tiger::CopyFrom(const CRegisterBelegung_tiger& other) {
+    RestoreState(other);
+    m_CachingDisabled = 0;
+}
+
 void CRegisterBelegung_tiger::EmptySlot(Slot& s, bool withType) {
     s.valid = 0;
     s.id = 0;

@@ -29,6 +29,9 @@ public:
     // Back to the state of `saved`, a copy taken earlier, in place: whatever
     // refers to this allocator keeps referring to it.
     void RestoreState(const CRegisterBelegung_tiger& saved);
+    // Becomes what the copy constructor would make of `other`, in the
+    // buffers this allocator already has.
+    void CopyFrom(const CRegisterBelegung_tiger& other);
 
     // ---- state of the whole allocator ----
     void MergeState(CRegisterBelegung_tiger* other);

@@ -20,6 +20,10 @@ constexpr int kOrdinary = 0, kConstantSkipped = -2, kConstantCompiled = -3, kIns
 // Marks of the ELSE stack: bit 0 the ELSE was seen, bit 1 the in-line form.
 constexpr int kElseSeen = 1, kInLine = 2;
 
+// Allocators an ENDIF is done with, for the next IF's copy: it then needs no
+// new allocation of the whole register state.
+std::vector<std::unique_ptr<CRegisterBelegung_tiger>> g_SpareAllocators;
+
 int Pop(std::vector<int>& stack) {
     const int v = stack.back();
     stack.pop_back();
@@ -105,7 +109,14 @@ void OpenBlockOfMalformedIf() {
 void ParkAllocatorForBranch_tiger() {
     LiveAllocator_tiger();
     std::unique_ptr<CRegisterBelegung_tiger> live = TakeLiveAllocator_tiger();
-    auto copy = std::make_unique<CRegisterBelegung_tiger>(*live);
+    std::unique_ptr<CRegisterBelegung_tiger> copy;
+    if (g_SpareAllocators.empty()) {
+        copy = std::make_unique<CRegisterBelegung_tiger>(*live);
+    } else {
+        copy = std::move(g_SpareAllocators.back());
+        g_SpareAllocators.pop_back();
+        copy->CopyFrom(*live);
+    }
     g_SavedAllocators_tiger.push_back(std::move(live));
     InstallAllocator_tiger(std::move(copy));
 }
@@ -289,5 +300,6 @@ std::string CEndIf_tiger::Generate(std::string, ArgumentList_tiger&) {
     std::unique_ptr<CRegisterBelegung_tiger> parked = std::move(g_SavedAllocators_tiger.back());
     g_SavedAllocators_tiger.pop_back();
     LiveAllocator_tiger().MergeState(parked.get());
+    g_SpareAllocators.push_back(std::move(parked));
     return code;
 }

@@ -12,8 +12,11 @@ class TigerDeclarations : public TigerFront {
 protected:
     // Runs the declaration pass over `lines`; the error that left it, else 0.
     int Declare(std::vector<std::string> lines, int libraryMode = 0) {
-        if (g_VariableMap_tiger.empty())
-            DefineSystemSymbols_tiger(g_VariableMap_tiger, g_GlobalAddressMap_tiger, 1, 1, 0x6000);
+        if (g_VariableMap_tiger.empty()) {
+            SymbolMap_tiger system;
+            DefineSystemSymbols_tiger(system, g_GlobalAddressMap_tiger, 1, 1, 0x6000);
+            g_VariableMap_tiger.SetAll(system);
+        }
         std::vector<int32_t> numbers(lines.size(), 7), files(lines.size(), 0);
         output.clear();
         messages.BeginBuild();

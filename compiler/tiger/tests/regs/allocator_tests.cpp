@@ -24,7 +24,9 @@ class TigerRegs : public ::testing::Test {
 protected:
     void SetUp() override {
         ResetCompilerState_tiger();
-        DefineSystemSymbols_tiger(g_VariableMap_tiger, g_GlobalAddressMap_tiger, 1, 1, 0x6000);
+        SymbolMap_tiger system;
+        DefineSystemSymbols_tiger(system, g_GlobalAddressMap_tiger, 1, 1, 0x6000);
+        g_VariableMap_tiger.SetAll(system);
         g_VariableMap_tiger["A"] = "@ILA@EA";
         g_VariableMap_tiger["I"] = "@ILN@2I";
         g_VariableMap_tiger["V"] = "@ILN@2V";
@@ -369,8 +371,24 @@ TEST_F(TigerRegs, LookUpsByKeyAgreeWithTheSlotsThroughEveryChange) {
             ASSERT_EQ(a.FindCachedVariable(ref, 3), want) << ref << " at step " << step;
         }
     };
+    // Every register and window of `copy` as the copy constructor makes them from `of`.
+    auto sameAsCopy = [](const CRegisterBelegung_tiger& copy, const CRegisterBelegung_tiger& of, int step) {
+        const CRegisterBelegung_tiger fresh(of);
+        for (int file = 0; file < 4; ++file)
+            for (int n = 0; n < 32; ++n) {
+                const auto &x = copy.At(file, n), &y = fresh.At(file, n);
+                ASSERT_TRUE(x.useCount == y.useCount && x.stamp == y.stamp && x.inUse == y.inUse &&
+                            x.locked == y.locked && x.used == y.used && x.value == y.value &&
+                            x.second == y.second)
+                    << "register " << n << " of file " << file << " at step " << step;
+            }
+        ASSERT_EQ(copy.CjmpCount(), fresh.CjmpCount());
+        ASSERT_EQ(copy.LoopDepth(), fresh.LoopDepth());
+        ASSERT_TRUE(copy.XYLow() == fresh.XYLow() && copy.XYHigh() == fresh.XYHigh() &&
+                    copy.JKLow() == fresh.JKLow() && copy.JKHigh() == fresh.JKHigh());
+    };
     CRegisterBelegung_tiger a = Section();
-    std::vector<std::unique_ptr<CRegisterBelegung_tiger>> saved;
+    std::vector<std::unique_ptr<CRegisterBelegung_tiger>> saved, spares;
     for (int step = 0; step < 4000; ++step) {
         const char* ref = refs[pick(std::size(refs))];
         switch (pick(12)) {
@@ -421,11 +439,20 @@ TEST_F(TigerRegs, LookUpsByKeyAgreeWithTheSlotsThroughEveryChange) {
             }
             break;
         case 9:
-            saved.push_back(std::make_unique<CRegisterBelegung_tiger>(a));
+            // A copy is also made into an allocator a join is done with, as an IF does.
+            if (!spares.empty() && pick(2)) {
+                saved.push_back(std::move(spares.back()));
+                spares.pop_back();
+                saved.back()->CopyFrom(a);
+                sameAsCopy(*saved.back(), a, step);
+            } else {
+                saved.push_back(std::make_unique<CRegisterBelegung_tiger>(a));
+            }
             break;
         case 10:
             if (!saved.empty()) {
                 a.MergeState(saved.back().get());
+                spares.push_back(std::move(saved.back()));
                 saved.pop_back();
             }
             break;
