@@ -285,6 +285,31 @@ std::vector<double> EdgeValues() {
     return values;
 }
 
+// The edge values as singles' bits, then `count` random words: every
+// `rawEvery`th any 32 bits, the others singles of every magnitude and sign.
+std::vector<uint32_t> EdgeAndRandomWords(uint64_t seed, int count, int rawEvery) {
+    std::vector<uint32_t> words;
+    for (double v : EdgeValues())
+        words.push_back(std::bit_cast<uint32_t>(float(v)));
+    std::mt19937_64 random(seed);
+    for (int i = 0; i < count; ++i) {
+        const double m = double(random() % 100000000) / 1e8 * std::pow(10.0, int(random() % 20) - 8);
+        words.push_back(i % rawEvery == 0 ? uint32_t(random())
+                                          : std::bit_cast<uint32_t>(float(random() & 1 ? -m : m)));
+    }
+    return words;
+}
+
+// Every vector width this processor has.
+std::vector<number_text::DigitWidth> DigitWidthsHere() {
+    std::vector<number_text::DigitWidth> widths = {number_text::DigitWidth::Plain};
+    if (number_text::WidestDigitWidth() >= number_text::DigitWidth::SSE2)
+        widths.push_back(number_text::DigitWidth::SSE2);
+    if (number_text::WidestDigitWidth() >= number_text::DigitWidth::AVX2)
+        widths.push_back(number_text::DigitWidth::AVX2);
+    return widths;
+}
+
 TEST(NumberPattern, EdgeValuesAsTheFormerFormatterWroteThem) {
     const std::vector<double> values = EdgeValues();
     for (const char* pattern : kPatterns) {
@@ -348,20 +373,8 @@ TEST(NumberPattern, AGroupOfValuesHasItsPatternsTextsAtEveryVectorWidth) {
                                       NumberPattern("0.000"),
                                       NumberPattern("00000000.00000000"),
                                       NumberPattern("")};
-    std::vector<uint32_t> words;
-    for (double v : EdgeValues())
-        words.push_back(std::bit_cast<uint32_t>(float(v)));
-    std::mt19937_64 random(20261219);
-    for (int i = 0; i < 60000; ++i) {
-        const double m = double(random() % 100000000) / 1e8 * std::pow(10.0, int(random() % 20) - 8);
-        words.push_back(i % 3 == 0 ? uint32_t(random())
-                                   : std::bit_cast<uint32_t>(float(random() & 1 ? -m : m)));
-    }
-    std::vector<number_text::DigitWidth> widths = {number_text::DigitWidth::Plain};
-    if (number_text::WidestDigitWidth() >= number_text::DigitWidth::SSE2)
-        widths.push_back(number_text::DigitWidth::SSE2);
-    if (number_text::WidestDigitWidth() >= number_text::DigitWidth::AVX2)
-        widths.push_back(number_text::DigitWidth::AVX2);
+    const std::vector<uint32_t> words = EdgeAndRandomWords(20261219, 60000, 3);
+    const std::vector<number_text::DigitWidth> widths = DigitWidthsHere();
     int failures = 0;
     for (number_text::DigitWidth width : widths) {
         number_text::UseDigitWidth(width);
@@ -428,20 +441,8 @@ TEST(NumberPattern, ALineOfValuesHasItsPatternsTextsAndStoresWithinItsRoom) {
     struct Line {
         const NumberPattern* columns[80]; // none: an integer
     };
-    std::vector<uint32_t> words;
-    for (double v : EdgeValues())
-        words.push_back(std::bit_cast<uint32_t>(float(v)));
-    std::mt19937_64 random(20261230);
-    for (int i = 0; i < 40000; ++i) {
-        const double m = double(random() % 100000000) / 1e8 * std::pow(10.0, int(random() % 20) - 8);
-        words.push_back(i % 23 == 0 ? uint32_t(random())
-                                    : std::bit_cast<uint32_t>(float(random() & 1 ? -m : m)));
-    }
-    std::vector<number_text::DigitWidth> widths = {number_text::DigitWidth::Plain};
-    if (number_text::WidestDigitWidth() >= number_text::DigitWidth::SSE2)
-        widths.push_back(number_text::DigitWidth::SSE2);
-    if (number_text::WidestDigitWidth() >= number_text::DigitWidth::AVX2)
-        widths.push_back(number_text::DigitWidth::AVX2);
+    const std::vector<uint32_t> words = EdgeAndRandomWords(20261230, 40000, 23);
+    const std::vector<number_text::DigitWidth> widths = DigitWidthsHere();
     int failures = 0;
     for (number_text::DigitWidth width : widths) {
         number_text::UseDigitWidth(width);
