@@ -222,8 +222,9 @@ void CompileGroups(CAusdruckList_adsp& tokens, int processorCode, int& dataType,
 thread_local int t_DryRuns = 0;
 
 // The dry-run bracket: counters and pool come back, warnings stay off inside.
-template <class Body> void DryRun(Body body) {
-    TempCounters_adsp saved = SaveTempCounters_adsp();
+// Runs `body` silenced, on a pushed register pool state: popped again if it
+// throws, left pushed for the caller otherwise.
+template <class Body> void SilencedOnPushedPool(Body body) {
     PushRegisterPoolState_adsp();
     g_WarningsEnabled = 0;
     ++t_DryRuns;
@@ -237,6 +238,11 @@ template <class Body> void DryRun(Body body) {
     }
     --t_DryRuns;
     g_WarningsEnabled = 1;
+}
+
+template <class Body> void DryRun(Body body) {
+    TempCounters_adsp saved = SaveTempCounters_adsp();
+    SilencedOnPushedPool(body);
     PopRegisterPoolState_adsp();
     RestoreTempCounters_adsp(saved);
 }
@@ -589,19 +595,7 @@ bool CompiledByDryRun(const std::string& expression, const std::string& target, 
     // DryRun's bracket, opened here: where the dry run is the compile, the
     // pool and the temporaries keep what it left, without a copy of either.
     const TempCounters_adsp temps = SaveTempCounters_adsp();
-    PushRegisterPoolState_adsp();
-    g_WarningsEnabled = 0;
-    ++t_DryRuns;
-    try {
-        code = CompileExpression_adsp(expression, target, processorCode, dataType);
-    } catch (...) {
-        --t_DryRuns;
-        g_WarningsEnabled = 1;
-        PopRegisterPoolState_adsp();
-        throw;
-    }
-    --t_DryRuns;
-    g_WarningsEnabled = 1;
+    SilencedOnPushedPool([&] { code = CompileExpression_adsp(expression, target, processorCode, dataType); });
     const DryRunResult result{processorCode, dataType, g_InternalLabelCounter - labels};
     const bool compiled = dataType != kTypeFloat_adsp && dataType != kTypeDouble_adsp &&
                           g_InternalLabelCounter == labels && before.IsNow();
