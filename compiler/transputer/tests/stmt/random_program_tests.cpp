@@ -587,6 +587,9 @@ TEST_F(RandomProgramTest, FoundProgramsLoseNoValue) {
     const std::pair<const char*, int32_t> kBodies[] = {
         {"FOR I = 1 TO 9 STEP SR[4] + A * 4\nNEXT I\n", 18},
         {"R = SHIFT_LEFT(I, SR[4] + A * 4)\n", 1 << 17},
+        // Two loads swapped behind a rev: the element with its computed index
+        // then ran above the value the built-in holds and pushed it out.
+        {"R = SHIFT_LEFT(I, (9) - (SR[A + 1]))\n", 1 << 4},
     };
     for (int code : {200, 400, 450, 800})
         for (const auto& [body, want] : kBodies)
@@ -594,7 +597,7 @@ TEST_F(RandomProgramTest, FoundProgramsLoseNoValue) {
                 SCOPED_TRACE(std::to_string(code) + ": " + body);
                 Evaluator e = Run(start + body, code, optimise);
                 const int32_t got = Local(e, std::string(body).starts_with("FOR") ? "ILNI" : "ILNR");
-                if (code == 200 && !std::string(body).starts_with("FOR"))
+                if (code == 200 && want > 0x7FFF)
                     EXPECT_EQ(got, 0); // 2^17 is past a 16-bit word
                 else
                     EXPECT_EQ(got, want);
