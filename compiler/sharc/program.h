@@ -11,6 +11,9 @@
 #include <unordered_map>
 
 using SymbolMap_adsp = std::map<std::string, std::string>;
+// source name -> symbol; the front end looks names up several times a
+// statement and never reads the table in order.
+using VariableMap_adsp = std::unordered_map<std::string, std::string, TextHash, std::equal_to<>>;
 // label -> instruction address; the back end looks up every branch target.
 using LabelAddressMap_adsp = std::unordered_map<std::string, long long, TextHash, std::equal_to<>>;
 
@@ -26,7 +29,7 @@ constexpr int kMaxDataStructs_adsp = 254;
 
 struct ProgramState_adsp {
     // source name -> encoded symbol (@ILN@LDCOUNT, @KGD@ED@DATA[3], ...)
-    SymbolMap_adsp variableMap;
+    VariableMap_adsp variableMap;
     // global symbol -> address as hexadecimal text (30130)
     SymbolMap_adsp globalAddressMap;
     // local symbol -> address (filled by the back end)

@@ -41,9 +41,9 @@ private:
 // Enters the table's variables: variableMap[name] = symbol and
 // globalAddressMap[symbol] = addressText(address); flag 1 adds the frame
 // symbols.
-template <class Map, class AddressText>
-void DefineSystemSymbols(const std::vector<SystemSymbol>& table, AddressText addressText, Map& variableMap,
-                         Map& globalAddressMap, int flag) {
+template <class VariableMap, class AddressMap, class AddressText>
+void DefineSystemSymbols(const std::vector<SystemSymbol>& table, AddressText addressText,
+                         VariableMap& variableMap, AddressMap& globalAddressMap, int flag) {
     for (const SystemSymbol& s : table) {
         if (s.frameSymbol && flag != 1) continue;
         variableMap[s.name] = s.symbol;
@@ -64,9 +64,9 @@ std::string SystemAddressText_adsp(uint32_t address);
 // (the board keeps one layout for every process); flag 1 adds the frame
 // symbols. The maps are the SHARC front end's g_VariableMap and
 // g_GlobalAddressMap.
-template <class Map>
-void DefineSystemSymbols_adsp(Map& variableMap, Map& globalAddressMap, int processNumber, int flag,
-                              int processorCode) {
+template <class VariableMap, class AddressMap>
+void DefineSystemSymbols_adsp(VariableMap& variableMap, AddressMap& globalAddressMap, int processNumber,
+                              int flag, int processorCode) {
     (void)processNumber;
     DefineSystemSymbols(SystemSymbolTable_adsp(processorCode), SystemAddressText_adsp, variableMap,
                         globalAddressMap, flag);

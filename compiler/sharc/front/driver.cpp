@@ -390,7 +390,7 @@ std::string CompileSource_adsp(const BuildContext& context, const FrontArgs_adsp
         g_ContextAndStackWords_adsp = EmitContextSaveRestore_adsp(g_AsmLines, processorCode);
         if (context.extendedOutput)
             WriteAsmListing_adsp(context, asmPath); // a listing that cannot be written is a warning
-        if (g_TraceEnabled) g_TraceVariableMap = g_VariableMap;
+        if (g_TraceEnabled) g_TraceVariableMap = SymbolMap_adsp(g_VariableMap.begin(), g_VariableMap.end());
 
         ClearLineTables();
         ReleaseKeywordRegistries_adsp();
