@@ -24,6 +24,19 @@ std::string front::LineText(long value) {
 
 namespace {
 
+// Whether the text, its blanks left out, begins with `word` (is `word`, with
+// `whole`): asked of every statement, so no blank-free copy is made.
+bool ReadsWithoutBlanks(std::string_view text, std::string_view word, bool whole) {
+    size_t w = 0;
+    for (char c : text) {
+        if (c == ' ') continue;
+        if (w == word.size()) return !whole;
+        if (c != word[w]) return false;
+        ++w;
+    }
+    return w == word.size();
+}
+
 struct BlockState {
     int inside;
     int index;
@@ -120,7 +133,7 @@ bool TraceHere(const StatementLines& w, size_t i) {
 void WriteLoopEndTrace(const StatementLines& w, size_t i, std::vector<std::string>& output) {
     const std::string& line = w.Text(i);
     const bool loopEnd =
-        StartsWith(line, "NEXT ") || line == "NEXT" || StartsWith(RemoveBlanks(line), "UNTIL(");
+        StartsWith(line, "NEXT ") || line == "NEXT" || ReadsWithoutBlanks(line, "UNTIL(", false);
     if (!loopEnd) return;
     const int forFlag = StartsWith(line, "NEXT") ? 1 : 0;
     if (!LoopHasTracePointAt(w.TextAt(), w.Size(), static_cast<int>(i), forFlag)) return;
@@ -274,7 +287,7 @@ void CompileStatementLines_adsp(LineTexts_adsp& lines, LineNumbers_adsp& lineNum
             const std::string code = RunGenerator(prototype, w, i);
             if (code.empty()) continue;
             RecordAsmLineOrigins_adsp(code, {g_CurrentFileName, w.Number(i), w.Text(i), false});
-            const bool endSelect = !assignment && RemoveBlanks(w.Text(i)) == "ENDSELECT";
+            const bool endSelect = !assignment && ReadsWithoutBlanks(w.Text(i), "ENDSELECT", true);
             AppendTo(endSelect ? CurrentBlockState() : saved, output, code);
             if (!traceSwitch || !w.TextIs(i + 1, kTracePointLine)) continue;
             if (assignment) {

@@ -93,11 +93,10 @@ void RemoveStoreReload_adsp(OptSection_adsp& section) {
         const size_t semi = store.find(';', close);
         const std::string reg =
             store.substr(close + 2, semi == std::string::npos ? std::string::npos : semi - close - 2);
-        const std::string reload = RemoveBlanks(section[next]);
         // Only the plain reload "reg=address;" goes: anything more on the line
         // is work that must stay.
         const std::string expected = reg + "=" + address + ";";
-        if (!reg.empty() && StartsWith(reload, expected) && !HasParallelPart_adsp(store) &&
+        if (!reg.empty() && StartsWithBare(section[next], expected) && !HasParallelPart_adsp(store) &&
             !InDelaySlot(section, i + 1))
             continue;
         keep();

@@ -42,8 +42,8 @@ int IsSymbolDefinitionLine_adsp(const std::string& line) {
 
 void DelayLibraryCalls_adsp(OptSection_adsp& section) {
     for (int i = 2; i < static_cast<int>(section.size()); ++i) {
-        const std::string call = RemoveBlanks(section[i]);
-        if (!StartsWith(call, "CALL(PC,@CALL@LIB") || Contains(call, "(DB)")) continue;
+        // Most lines are no call: told apart without a blank-free copy.
+        if (!StartsWithBare(section[i], "CALL(PC,@CALL@LIB") || ContainsBare(section[i], "(DB)")) continue;
         int found[4];
         int n = 0;
         for (int k = i - 1; k >= 0 && n < 4; --k)
