@@ -117,6 +117,7 @@ public:
         m_gapWatchers.Resize(n);
         m_comparesRegisters.assign(n, 0);
         m_isFlow.assign(n, 0);
+        m_flowAt.resize(static_cast<size_t>(n));
         m_definedName.assign(n, -1);
         m_firstName.assign(n + 1, 0);
         // Room for about one name a line, so that the index does not grow
@@ -165,7 +166,7 @@ public:
             if (text.find("JUMP") != std::string::npos ||
                 (colon != std::string::npos && StartsWith(text, "MA"))) {
                 m_isFlow[k] = 1;
-                m_flow.insert(m_flow.end(), k);
+                m_flowAt[k] = m_flow.insert(m_flow.end(), k);
             }
         }
         m_firstName[n] = static_cast<int>(m_lineNames.size());
@@ -285,7 +286,7 @@ private:
         Touch(m_lines.Next(k));
         TouchNames(k);
         if (m_isFlow[k]) {
-            m_flow.erase(k);
+            m_flow.erase(m_flowAt[k]);
             ForgetGap(k);
         }
         m_lines.Erase(k);
@@ -309,7 +310,7 @@ private:
             Touch(k);
             TouchDefinition(k);
             if (m_isFlow[k]) {
-                m_flow.erase(k);
+                m_flow.erase(m_flowAt[k]);
                 ForgetGap(k);
                 flow.push_back(k);
             }
@@ -320,6 +321,7 @@ private:
         // next flow line behind a line is.
         for (int k : flow) {
             const auto it = m_flow.insert(k).first;
+            m_flowAt[k] = it;
             const auto next = std::next(it);
             if (next == m_flow.end()) continue;
             m_gapWatchers.Take(*next, [&](int w) { Invalidate(w); });
@@ -641,6 +643,8 @@ private:
     std::pmr::monotonic_buffer_resource m_flowNodes;
     std::pmr::set<int, FlowOrder> m_flow;
     std::vector<char> m_isFlow;
+    // Each flow line's place in the set: it leaves without a search.
+    std::vector<std::pmr::set<int, FlowOrder>::iterator> m_flowAt;
     KeyLists m_gapWatchers;
     // Label names and definitions by number: the lines that define each,
     // the lines that hold each as a whole name.
