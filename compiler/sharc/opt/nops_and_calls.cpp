@@ -8,6 +8,7 @@
 #include "text_utils.h"
 
 #include <algorithm>
+#include <string_view>
 #include <vector>
 
 using namespace opt;
@@ -132,8 +133,15 @@ void FoldNopTriples_adsp(OptSection_adsp& lines) {
 int SectionCallsLibrary_adsp(const OptSection_adsp& section) {
     for (size_t k = 0; k < section.size(); ++k) {
         PrefetchAhead(section, k);
-        const std::string& line = section[k];
-        if (ContainsAfterFirst(line, "@CALL@LIB@") || ContainsAfterFirst(line, "@CALL@LIBPROC@")) return 1;
+        // "@CALL@LIB@" or "@CALL@LIBPROC@" after the first character, in one
+        // search that starts at the 'C' (an '@' stands in most lines, often twice).
+        const std::string_view line = section[k];
+        for (size_t at = line.find("CALL@LIB", 2); at != std::string_view::npos;
+             at = line.find("CALL@LIB", at + 1)) {
+            if (line[at - 1] != '@') continue;
+            const std::string_view rest = line.substr(at + 8);
+            if (StartsWith(rest, "@") || StartsWith(rest, "PROC@")) return 1;
+        }
     }
     return 0;
 }

@@ -407,8 +407,34 @@ TEST(DelayedCalls, CallMovesOverTwoPlainInstructions) {
           {"R1=R2;", "R3=R4;", "LCNTR = 05, DO MA_E UNTIL LCE;", "R5=R6;", "CALL (PC, @CALL@LIB@SQ);"}},
          {"run-time routine",
           {"R1=R2;", "R3=R4;", "R5=R6;", "R7=R8;", "JUMP @CALL_ADDRESS@12;"},
-          {"R1=R2;", "R3=R4;", "R5=R6;", "R7=R8;", "JUMP @CALL_ADDRESS@12;"}}},
+          {"R1=R2;", "R3=R4;", "R5=R6;", "R7=R8;", "JUMP @CALL_ADDRESS@12;"}},
+         {"delayed already",
+          {"R1=R2;", "R3=R4;", "R5=R6;", "R7=R8;", "CALL (PC, @CALL@LIB@SQ) ( DB );"},
+          {"R1=R2;", "R3=R4;", "R5=R6;", "R7=R8;", "CALL (PC, @CALL@LIB@SQ) ( DB );"}}},
         DelayLibraryCalls_adsp);
+}
+
+TEST(DelayedCalls, SectionsThatCallTheLibrary) {
+    const struct {
+        const char* line;
+        int calls;
+    } cases[] = {
+        {"CALL (PC, @CALL@LIB@SQUARE1);", 1},
+        {"CALL (PC, @CALL@LIBPROC@MEAN);", 1},
+        {"R1 = @ILN@LD@X; CALL (PC, @CALL@LIBX) @CALL@LIB@SQ;", 1},
+        {"@CALL@LIB@SQ;", 0}, // at the first character
+        {"X@CALL@LIB@", 1},
+        {"CALL (PC, @CALL@LIBRARY);", 0},
+        {"CALL (PC, @CALL@LIBPROC);", 0},
+        {"CALL (PC, CALL@LIB@SQ);", 0},
+        {"CALL (PC, @CALL@LIB", 0},
+        {"R1 = R2;", 0},
+    };
+    for (const auto& c : cases) {
+        const OptSection_adsp section = {"NOP;", c.line, "RTS;"};
+        EXPECT_EQ(SectionCallsLibrary_adsp(section), c.calls) << c.line;
+    }
+    EXPECT_EQ(SectionCallsLibrary_adsp({}), 0);
 }
 
 TEST(UnusedVariables, WriteOnlyLocalsGo) {
