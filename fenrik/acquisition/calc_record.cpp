@@ -127,24 +127,25 @@ ConvertFourIn(const uint32_t* source, int64_t dcc, uint32_t* out, int64_t run, b
 }
 
 // The scans of a block, `count` of dcc words each, as dcc rows of `count`:
-// each channel then reads its words in a row instead of one in dcc.
+// each channel then reads its words in a row instead of one in dcc. Eight
+// scans at a time across all their words: the block, fresh from the
+// device, is read front to back, which the processor fetches ahead.
 [[gnu::target("avx2")]] void WordsInRows(const uint32_t* scans, int64_t dcc, int64_t count, uint32_t* rows) {
-    int64_t c = 0;
-    for (; c + 8 <= dcc; c += 8) {
-        int64_t i = 0;
-        for (; i + 8 <= count; i += 8) {
+    const int64_t eights = dcc / 8 * 8;
+    int64_t i = 0;
+    for (; i + 8 <= count; i += 8)
+        for (int64_t c = 0; c < eights; c += 8) {
             const uint32_t* from[8];
             for (int64_t k = 0; k < 8; ++k)
                 from[k] = scans + (i + k) * dcc + c;
             TurnEight(from, rows + c * count + i, size_t(count));
         }
-        for (; i < count; ++i)
-            for (int64_t j = 0; j < 8; ++j)
-                rows[(c + j) * count + i] = scans[i * dcc + c + j];
-    }
-    for (; c < dcc; ++c)
-        for (int64_t i = 0; i < count; ++i)
+    for (; i < count; ++i)
+        for (int64_t c = 0; c < eights; ++c)
             rows[c * count + i] = scans[i * dcc + c];
+    for (int64_t c = eights; c < dcc; ++c)
+        for (int64_t k = 0; k < count; ++k)
+            rows[c * count + k] = scans[k * dcc + c];
 }
 #endif
 

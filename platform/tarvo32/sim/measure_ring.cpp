@@ -48,6 +48,9 @@ RingState& Rings() {
     return state;
 }
 
+// Four words of a scan.
+using Quad = uint32_t __attribute__((vector_size(16)));
+
 bool gWallClock = true;
 int64_t gWallOrigin = -1; // steady ms at the last advance
 
@@ -164,31 +167,51 @@ void TickRing(void*, uint16_t device, int16_t process, int64_t nowMs) {
     // A scan at a time, the words every signal of a kind shares worked out
     // once: at 1 MHz and 64 words a scan this loop is the simulator's cost.
     // Ramp, counter and packed words are masks of those shared words (none
-    // for zero), so the loop has no branch; the sines, and kinds this code
-    // does not know (a sine too), are filled in after it.
+    // for zero, nor for the counter in word 0), so the loop has no branch
+    // and goes four words at a time; the sines, and kinds this code does not
+    // know (a sine too), are filled in after it.
     const size_t words = size_t(ring.wordsPerScan);
-    std::vector<uint32_t> rampMask(words), counterMask(words), packedMask(words), scan(words);
+    const size_t quads = (words + 3) / 4;
+    std::vector<Quad> rampMask(quads), counterMask(quads), highMask(quads), lowMask(quads), scan(quads);
     std::vector<int> slow;
     for (size_t w = 1; w < words; ++w) {
         const int32_t kind = ring.signals[(w - 1) % TARVO_SIM_RING_SIGNALS];
-        rampMask[w] = kind == TARVO_SIM_SIGNAL_RAMP ? ~0u : 0u;
-        counterMask[w] = kind == TARVO_SIM_SIGNAL_FLOAT_COUNTER ? ~0u : 0u;
-        packedMask[w] = kind == TARVO_SIM_SIGNAL_PACKED ? ~0u : 0u;
+        rampMask[w / 4][w % 4] = kind == TARVO_SIM_SIGNAL_RAMP ? ~0u : 0u;
+        counterMask[w / 4][w % 4] = kind == TARVO_SIM_SIGNAL_FLOAT_COUNTER ? ~0u : 0u;
+        highMask[w / 4][w % 4] = kind == TARVO_SIM_SIGNAL_PACKED ? ~0u : 0u;
+        lowMask[w / 4][w % 4] = kind == TARVO_SIM_SIGNAL_PACKED ? 0xFFFFu : 0u;
         if (kind != TARVO_SIM_SIGNAL_RAMP && kind != TARVO_SIM_SIGNAL_FLOAT_COUNTER &&
             kind != TARVO_SIM_SIGNAL_PACKED && kind != TARVO_SIM_SIGNAL_ZERO)
             slow.push_back(int(w));
     }
+    const size_t wholeQuads = words / 4;
     for (int64_t s = first; s < first + scans; ++s) {
         const uint32_t ramp = SignalWord(TARVO_SIM_SIGNAL_RAMP, s, 0);
         const uint32_t counter = SignalWord(TARVO_SIM_SIGNAL_FLOAT_COUNTER, s, 0);
         const uint32_t high = uint32_t(s & 0xFFFF) << 16, low = uint32_t(uint64_t(s) * 3);
+        // The packed words' low half is low + word: `lows` holds it for the
+        // next four words.
+        Quad lows = Quad{low, low + 1, low + 2, low + 3};
+        auto quad = [&](size_t q) {
+            const Quad v = (ramp & rampMask[q]) | (counter & counterMask[q]) | (high & highMask[q]) |
+                           (lows & lowMask[q]);
+            lows += 4;
+            return v;
+        };
         // Straight into the ring where the scan fits before its end.
         const bool fits = r.writeIndex + ring.wordsPerScan - 1 <= ring.ringWords;
-        uint32_t* out = fits ? data->words.data() + r.writeIndex : scan.data();
+        uint32_t* out = fits ? data->words.data() + r.writeIndex : reinterpret_cast<uint32_t*>(scan.data());
+        size_t q = 0;
+        for (; q < wholeQuads; ++q) {
+            const Quad v = quad(q);
+            __builtin_memcpy(out + 4 * q, &v, sizeof v);
+        }
+        if (q < quads) {
+            const Quad v = quad(q);
+            for (size_t w = 4 * q; w < words; ++w)
+                out[w] = v[w % 4];
+        }
         out[0] = uint32_t(s);
-        for (size_t w = 1; w < words; ++w)
-            out[w] = (ramp & rampMask[w]) | (counter & counterMask[w]) |
-                     ((high | ((low + uint32_t(w)) & 0xFFFF)) & packedMask[w]);
         for (const int w : slow)
             out[w] = SignalWord(ring.signals[(w - 1) % TARVO_SIM_RING_SIGNALS], s, w);
         if (fits) {
@@ -202,7 +225,7 @@ void TickRing(void*, uint16_t device, int16_t process, int64_t nowMs) {
         // The scan up to the ring's end, the rest from its start.
         for (int w = 0; w < ring.wordsPerScan;) {
             const int n = std::min(ring.wordsPerScan - w, ring.ringWords + 1 - r.writeIndex);
-            std::copy_n(scan.data() + w, n, data->words.data() + r.writeIndex);
+            std::copy_n(reinterpret_cast<uint32_t*>(scan.data()) + w, n, data->words.data() + r.writeIndex);
             w += n;
             r.writeIndex += n;
             if (r.writeIndex > ring.ringWords) {

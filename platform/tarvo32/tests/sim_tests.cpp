@@ -135,59 +135,65 @@ TEST_F(Scripts, BootEndsScriptedProcesses) {
 // Fenrik's sample process writes whole scans into its ring: the counter,
 // then each word as its signal kind says (the kinds repeat past the 16
 // slots), a scan crossing the ring's end going on at its start, and a
-// tick that is more than a lap behind keeping only the newest lap.
+// tick that is more than a lap behind keeping only the newest lap. The
+// widths: fours of words and a rest, fours alone, less than four.
 TEST_F(Scripts, MeasureRingWritesEveryWordAsItsSignalKindSays) {
-    constexpr int32_t kWords = 21, kRing = kWords * 30 + 8;
-    constexpr int32_t kinds[TARVO_SIM_RING_SIGNALS] = {
-        TARVO_SIM_SIGNAL_SINE,          TARVO_SIM_SIGNAL_RAMP, TARVO_SIM_SIGNAL_PACKED,
-        TARVO_SIM_SIGNAL_FLOAT_COUNTER, TARVO_SIM_SIGNAL_ZERO, 99,
-        TARVO_SIM_SIGNAL_PACKED,        TARVO_SIM_SIGNAL_RAMP};
-    auto expected = [&](int64_t scan, int word) -> uint32_t {
-        if (word == 0) return uint32_t(scan);
-        switch (kinds[(word - 1) % TARVO_SIM_RING_SIGNALS]) {
-        case TARVO_SIM_SIGNAL_RAMP:
-            return uint32_t(scan % 1000);
-        case TARVO_SIM_SIGNAL_PACKED:
-            return uint32_t(scan & 0xFFFF) << 16 | uint32_t((scan * 3 + word) & 0xFFFF);
-        case TARVO_SIM_SIGNAL_FLOAT_COUNTER: {
-            const float f = float(scan);
-            uint32_t bits;
-            std::memcpy(&bits, &f, 4);
-            return bits;
-        }
-        case TARVO_SIM_SIGNAL_ZERO:
-            return 0;
-        default:
-            return uint32_t(
-                std::lround(32768 + 10000 * std::sin(2 * M_PI * double(scan % 100) / 100.0 + word)));
-        }
-    };
-    SharcImageSpec spec;
-    spec.delay = 40000; // one scan a millisecond at 40 MHz
-    ASSERT_EQ(TarvoSim_SetRing(kDev, 1, 180, kRing, kWords, 0, 0, -1, kinds, TARVO_SIM_RING_SIGNALS), 1);
-    ASSERT_EQ(Orvelload(WriteTempFile("fenrik_measure.t91", BuildSharcImage(spec)).c_str(), kDev, 0), 1);
-    ASSERT_EQ(Orvel_Start(1, kDev), 0);
-    std::vector<uint32_t> model(kRing + 1);
-    int64_t written = 0;
-    int32_t index = 1;
-    for (const int64_t step : {1, 1, 1, 7, 1, 3, 30, 2, 250}) {
-        TarvoSim_AdvanceClock(step);
-        int32_t status[2] = {};
-        ASSERT_EQ(TarvoSim_ReadData(kDev, 181, 1, 2, status), 1);
-        const int64_t total = int64_t(status[1]) * kRing + status[0] - 1;
-        ASSERT_EQ(total % kWords, 0);
-        for (; written < total / kWords; ++written)
-            for (int w = 0; w < kWords; ++w) {
-                model[size_t(index)] = expected(written, w);
-                index = index == kRing ? 1 : index + 1;
+    for (const int32_t kWords : {21, 64, 1, 6}) {
+        SCOPED_TRACE("words a scan " + std::to_string(kWords));
+        TarvoSim_Reset();
+        TarvoSim_SetBooted(kDev, 1);
+        const int32_t kRing = kWords * 30 + 8;
+        constexpr int32_t kinds[TARVO_SIM_RING_SIGNALS] = {
+            TARVO_SIM_SIGNAL_SINE,          TARVO_SIM_SIGNAL_RAMP, TARVO_SIM_SIGNAL_PACKED,
+            TARVO_SIM_SIGNAL_FLOAT_COUNTER, TARVO_SIM_SIGNAL_ZERO, 99,
+            TARVO_SIM_SIGNAL_PACKED,        TARVO_SIM_SIGNAL_RAMP};
+        auto expected = [&](int64_t scan, int word) -> uint32_t {
+            if (word == 0) return uint32_t(scan);
+            switch (kinds[(word - 1) % TARVO_SIM_RING_SIGNALS]) {
+            case TARVO_SIM_SIGNAL_RAMP:
+                return uint32_t(scan % 1000);
+            case TARVO_SIM_SIGNAL_PACKED:
+                return uint32_t(scan & 0xFFFF) << 16 | uint32_t((scan * 3 + word) & 0xFFFF);
+            case TARVO_SIM_SIGNAL_FLOAT_COUNTER: {
+                const float f = float(scan);
+                uint32_t bits;
+                std::memcpy(&bits, &f, 4);
+                return bits;
             }
-        ASSERT_GT(written, 0);
-        std::vector<int32_t> ring(kRing);
-        ASSERT_EQ(TarvoSim_ReadData(kDev, 180, 1, kRing, ring.data()), 1);
-        // Words not written yet are 0 in both.
-        for (int32_t k = 1; k <= kRing; ++k)
-            ASSERT_EQ(uint32_t(ring[size_t(k - 1)]), model[size_t(k)])
-                << "after " << written << " scans, ring word " << k;
+            case TARVO_SIM_SIGNAL_ZERO:
+                return 0;
+            default:
+                return uint32_t(
+                    std::lround(32768 + 10000 * std::sin(2 * M_PI * double(scan % 100) / 100.0 + word)));
+            }
+        };
+        SharcImageSpec spec;
+        spec.delay = 40000; // one scan a millisecond at 40 MHz
+        ASSERT_EQ(TarvoSim_SetRing(kDev, 1, 180, kRing, kWords, 0, 0, -1, kinds, TARVO_SIM_RING_SIGNALS), 1);
+        ASSERT_EQ(Orvelload(WriteTempFile("fenrik_measure.t91", BuildSharcImage(spec)).c_str(), kDev, 0), 1);
+        ASSERT_EQ(Orvel_Start(1, kDev), 0);
+        std::vector<uint32_t> model(kRing + 1);
+        int64_t written = 0;
+        int32_t index = 1;
+        for (const int64_t step : {1, 1, 1, 7, 1, 3, 30, 2, 250}) {
+            TarvoSim_AdvanceClock(step);
+            int32_t status[2] = {};
+            ASSERT_EQ(TarvoSim_ReadData(kDev, 181, 1, 2, status), 1);
+            const int64_t total = int64_t(status[1]) * kRing + status[0] - 1;
+            ASSERT_EQ(total % kWords, 0);
+            for (; written < total / kWords; ++written)
+                for (int w = 0; w < kWords; ++w) {
+                    model[size_t(index)] = expected(written, w);
+                    index = index == kRing ? 1 : index + 1;
+                }
+            ASSERT_GT(written, 0);
+            std::vector<int32_t> ring(kRing);
+            ASSERT_EQ(TarvoSim_ReadData(kDev, 180, 1, kRing, ring.data()), 1);
+            // Words not written yet are 0 in both.
+            for (int32_t k = 1; k <= kRing; ++k)
+                ASSERT_EQ(uint32_t(ring[size_t(k - 1)]), model[size_t(k)])
+                    << "after " << written << " scans, ring word " << k;
+        }
+        EXPECT_GE(written, 290);
     }
-    EXPECT_GE(written, 290);
 }
