@@ -268,15 +268,19 @@ private:
     // Entries of a line stay when its text changes: a look-up reads the line.
     void Index(int k) {
         const std::string& line = Text(k);
+        const size_t size = line.size();
         for (size_t p = line.find("MA"); p != std::string::npos; p = line.find("MA", p + 1)) {
+            // The run read once: up to its first digit, its first digits, the rest.
             size_t end = p;
-            while (end < line.size() && IsRunChar(line[end]))
+            while (end < size && IsRunChar(line[end]) && !IsDigit(line[end]))
+                ++end;
+            const size_t digit = end - p;
+            while (end < size && IsDigit(line[end]))
+                ++end;
+            const size_t key = end - p;
+            while (end < size && IsRunChar(line[end]))
                 ++end;
             const std::string_view run = std::string_view(line).substr(p, end - p);
-            const size_t digit = FirstDigit(run);
-            size_t key = digit;
-            while (key < run.size() && IsDigit(run[key]))
-                ++key;
             m_byKey.File(LinesByHash::HashOf(run.substr(0, key)), k);
             // Most runs have the head of the one before.
             const std::string_view head = run.substr(0, digit);
