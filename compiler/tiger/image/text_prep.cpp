@@ -280,7 +280,8 @@ void PrepareAssemblyText_tiger(std::vector<std::string>& asmLines, std::vector<s
             SplitElement(element, pieces, ends);
         std::string().swap(element);
     }
-    asmLines.clear();
+    // Its room is not needed again: given back for the assembly.
+    std::vector<std::string>().swap(asmLines);
     // Stage 7.
     g_AsmState_tiger.GlobalAddressMap["@IGA@AMIBOMEM"] = "32FFFFFF";
     // Stage 8: constant-table lines leave the list for the table.

@@ -29,14 +29,27 @@ std::string Upper(std::string s) {
 template <class F> void SplitLines(std::vector<std::string>& asmLines, F partOf) {
     for (auto& p : g_OptimizerParts_tiger)
         p.clear();
+    // A part is filled from the element where it starts on: it has room for
+    // every element left at its first line (parts grow only past one element
+    // of several lines), not a doubling of the lines it holds.
+    size_t left = asmLines.size();
+    auto push = [&](std::string&& piece) {
+        auto& part = g_OptimizerParts_tiger[partOf(piece)];
+        if (part.empty()) part.reserve(left);
+        part.push_back(std::move(piece));
+    };
     for (auto& element : asmLines) {
-        if (element.empty()) continue;
+        if (element.empty()) {
+            --left;
+            continue;
+        }
         // An element of one line (most are) becomes the piece in its own buffer.
         if (const size_t end = element.find('\n');
             element[0] != ' ' && end != 0 && (end == std::string::npos || end + 1 == element.size())) {
             if (end == std::string::npos) element += '\n';
             UpperCaseAsciiInPlace(element);
-            g_OptimizerParts_tiger[partOf(element)].push_back(std::move(element));
+            push(std::move(element));
+            --left;
             continue;
         }
         const std::string_view text(element);
@@ -50,8 +63,9 @@ template <class F> void SplitLines(std::vector<std::string>& asmLines, F partOf)
             std::string piece(line.size() + 1, '\n');
             line.copy(piece.data(), line.size());
             UpperCaseAsciiInPlace(piece);
-            g_OptimizerParts_tiger[partOf(piece)].push_back(std::move(piece));
+            push(std::move(piece));
         }
+        --left;
     }
     asmLines.clear();
 }
@@ -417,7 +431,8 @@ void JoinProgramParts_tiger(std::vector<std::string>& asmLines) {
     for (auto& part : g_OptimizerParts_tiger) {
         for (auto& line : part)
             asmLines.push_back(std::move(line));
-        part.clear();
+        // The parts' room goes back for the passes that follow.
+        AsmPart_tiger().swap(part);
     }
 }
 
