@@ -163,6 +163,21 @@ void SplitElement(std::string& element, std::vector<std::string>& lines, std::ve
             }
         }
     }
+    // Most elements are one instruction line: text, ";;" and white space.
+    // The cut below makes that text its only piece.
+    if (semicolon != std::string_view::npos && semicolon + 1 < c.size() && c[semicolon + 1] == ';' &&
+        c.substr(0, semicolon).find('\n') == std::string_view::npos &&
+        std::all_of(c.begin() + static_cast<std::ptrdiff_t>(semicolon + 2), c.end(), IsSpace)) {
+        const std::string_view piece = DropLeading(c.substr(0, semicolon));
+        if (!TreatPiece(piece)) return;
+        const size_t from = static_cast<size_t>(piece.data() - element.data()), size = piece.size();
+        element.erase(0, from);
+        element.resize(size);
+        element.append(";;");
+        lines.push_back(std::move(element));
+        ends.push_back(kDoubleSemicolon);
+        return;
+    }
     // A line is held back until the next one or the end: the last one of
     // the element, when it is the only one, needs no copy.
     std::string_view held, heldSeparator;
