@@ -194,7 +194,7 @@ int CJumpRecord::GetDistance(const JumpRecordView& all) {
 int CJumpRecord::IsAlignmentReady(const JumpRecordView& all, int* pending) const {
     *pending = 0;
     if (m_Align != 1) return 0;
-    const JumpSums before = all.Before(m_Position);
+    const JumpSums before = all.BeforeOf(*this);
     if (before.unsettled) return 0;
     *pending = before.longForm;
     return 1;
@@ -203,7 +203,7 @@ int CJumpRecord::IsAlignmentReady(const JumpRecordView& all, int* pending) const
 int CJumpRecord::IsReadyToPatch(const JumpRecordView& all) const {
     if (IsForward()) return all.InSpan(*this).unsettled ? 0 : 1;
     if (m_Align) return 0;
-    return all.Before(m_Position).unsettled ? 0 : 1;
+    return all.BeforeOf(*this).unsettled ? 0 : 1;
 }
 
 void CJumpRecord::Finish(const JumpRecordView& all) {
@@ -222,7 +222,6 @@ void CJumpRecord::AlignmentDone(const JumpRecordView& all) {
 void JumpRecordView::Rebuild() {
     m_Gather(m_All);
     m_Code.clear();
-    m_Index.clear();
     m_Ordered = true;
     bool fixedSeen = false;
     for (const CJumpRecord* q : m_All) {
@@ -243,7 +242,7 @@ void JumpRecordView::Rebuild() {
     m_Counted.reserve(m_Code.size());
     m_Tree.assign(m_Code.size() + 1, {});
     for (size_t k = 0; k < m_Code.size(); ++k) {
-        m_Index.emplace(m_Code[k], k);
+        m_Code[k]->m_ViewSlot = k;
         m_Counted.push_back(m_Code[k]->Sums());
         // Linear build: each node hands its sum on to its parent.
         m_Tree[k + 1] += m_Counted[k];
@@ -254,13 +253,13 @@ void JumpRecordView::Rebuild() {
 
 void JumpRecordView::Refresh(const CJumpRecord& r) const {
     if (!m_Ordered || r.m_Fixed) return;
-    auto it = m_Index.find(&r);
-    if (it == m_Index.end()) return;
+    const size_t slot = SlotOf(r);
+    if (slot == SIZE_MAX) return;
     JumpSums change = r.Sums();
-    change -= m_Counted[it->second];
+    change -= m_Counted[slot];
     if (change == JumpSums{}) return;
-    m_Counted[it->second] += change;
-    for (size_t i = it->second + 1; i < m_Tree.size(); i += i & (~i + 1))
+    m_Counted[slot] += change;
+    for (size_t i = slot + 1; i < m_Tree.size(); i += i & (~i + 1))
         m_Tree[i] += change;
 }
 
@@ -282,6 +281,49 @@ size_t JumpRecordView::FirstFromOn(int x, bool after, size_t start) const {
             hi = mid;
     }
     return lo;
+}
+
+size_t JumpRecordView::FirstFromNear(int x, bool after, size_t near) const {
+    const size_t n = m_Code.size();
+    auto behind = [&](size_t k) {
+        const int p = PositionAt(k);
+        return after ? p <= x : p < x;
+    };
+    // Steps of 1, 2, 4... away from near bracket the answer.
+    size_t lo, hi;
+    if (near < n && behind(near)) {
+        lo = near + 1;
+        size_t step = 1;
+        while (lo + step - 1 < n && behind(lo + step - 1)) {
+            lo += step;
+            step *= 2;
+        }
+        hi = std::min(lo + step - 1, n);
+    } else {
+        hi = std::min(near, n);
+        size_t step = 1;
+        while (hi >= step && !behind(hi - step)) {
+            hi -= step;
+            step *= 2;
+        }
+        lo = hi >= step ? hi - step + 1 : 0;
+    }
+    while (lo < hi) {
+        const size_t mid = (lo + hi) / 2;
+        if (behind(mid))
+            lo = mid + 1;
+        else
+            hi = mid;
+    }
+    return lo;
+}
+
+size_t JumpRecordView::SlotOf(const CJumpRecord& r) const {
+    const size_t slot = r.m_ViewSlot;
+    if (slot < m_Code.size() && m_Code[slot] == &r) return slot;
+    // Filed by another view since: looked for.
+    const auto it = std::find(m_Code.begin(), m_Code.end(), &r);
+    return it == m_Code.end() ? SIZE_MAX : static_cast<size_t>(it - m_Code.begin());
 }
 
 size_t JumpRecordView::FirstFrom(int x, bool after) const {
@@ -315,9 +357,23 @@ JumpSums JumpRecordView::InSpan(const CJumpRecord& self) const {
     // Forward source < p <= target, backward target <= p < source: self, at
     // the source, is never inside.
     const bool forward = source <= target;
-    const size_t from = forward ? FirstFrom(source, true) : FirstFrom(target, false);
-    // The far end lies at or behind the near one.
-    const size_t to = forward ? FirstFromOn(target, true, from) : FirstFromOn(source, false, from);
+    // Self's own slot is next to the source end; the far end of a forward
+    // jump is searched out from there too (most jumps are short), that of a
+    // backward one below the source end.
+    const size_t slot = self.m_Fixed ? SIZE_MAX : SlotOf(self);
+    size_t from, to;
+    if (slot == SIZE_MAX) {
+        from = forward ? FirstFrom(source, true) : FirstFrom(target, false);
+        // The far end lies at or behind the near one.
+        to = forward ? FirstFromOn(target, true, from) : FirstFromOn(source, false, from);
+    } else if (forward) {
+        from = FirstFromNear(source, true, slot);
+        to = FirstFromNear(target, true, from);
+    } else {
+        to = FirstFromNear(source, false, slot);
+        from = FirstFromOn(target, false, 0);
+        if (from > to) from = to;
+    }
     if (to <= from) return sum;
     return Between(from, to);
 }
@@ -330,6 +386,12 @@ JumpSums JumpRecordView::Before(int x) const {
         return sum;
     }
     return Prefix(FirstFrom(x, false));
+}
+
+JumpSums JumpRecordView::BeforeOf(const CJumpRecord& self) const {
+    const size_t slot = !m_Ordered || self.m_Fixed ? SIZE_MAX : SlotOf(self);
+    if (slot == SIZE_MAX) return Before(self.m_Position);
+    return Prefix(FirstFromNear(self.m_Position, false, slot));
 }
 
 int CCallauswerten_tiger::ShiftPosition(int point, int delta) {

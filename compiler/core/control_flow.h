@@ -245,6 +245,9 @@ public:
     int m_Align = 0;     // still to be moved to a quad-word boundary
     int m_SizeState = 0; // 2 undecided, 1 long (extension still to insert), 0 settled
     bool m_Finished = false;
+    // Where the last view built over the record filed it among its code
+    // records; a view checks that the slot holds the record before it trusts it.
+    mutable size_t m_ViewSlot = SIZE_MAX;
 
 protected:
     // A labelled code record starts undecided, with room for its extension word.
@@ -298,6 +301,8 @@ public:
     JumpSums InSpan(const CJumpRecord& self) const;
     // Over the records lying before x.
     JumpSums Before(int x) const;
+    // Over the records lying before self's position.
+    JumpSums BeforeOf(const CJumpRecord& self) const;
     bool IsOrdered() const { return m_Ordered; }
     // In an ordered work pass the positions of the code records from index
     // `from` on lag `delta` words behind the words inserted so far.
@@ -312,6 +317,11 @@ private:
     size_t FirstFrom(int x, bool after) const;
     // The same when the answer is known to lie at `start` or behind it.
     size_t FirstFromOn(int x, bool after, size_t start) const;
+    // The same searched outwards from `near`: a few steps when the answer
+    // lies close to it.
+    size_t FirstFromNear(int x, bool after, size_t near) const;
+    // r's index among the code records; SIZE_MAX when it is none of them.
+    size_t SlotOf(const CJumpRecord& r) const;
     // Over the code records [from, to).
     JumpSums Between(size_t from, size_t to) const;
     // Over the code records [0, n).
@@ -320,8 +330,7 @@ private:
     std::function<void(std::vector<const CJumpRecord*>&)> m_Gather;
     std::vector<const CJumpRecord*> m_All; // the list, in its order
     bool m_Ordered = false;
-    std::vector<const CJumpRecord*> m_Code; // non-constant records, in code order
-    std::unordered_map<const CJumpRecord*, size_t> m_Index;
+    std::vector<const CJumpRecord*> m_Code;  // non-constant records, in code order
     mutable std::vector<JumpSums> m_Counted; // what each code record adds to the tree
     mutable std::vector<JumpSums> m_Tree;    // Fenwick tree over m_Counted, 1-based
     mutable size_t m_LagFrom = 0;

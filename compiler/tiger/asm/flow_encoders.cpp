@@ -4,10 +4,15 @@
 #include "compile_error.h"
 #include "text_utils.h"
 
+#include <algorithm>
 #include <cctype>
 #include <map>
 
 void CTIGERConFlowBTocken::Encode(std::string text, uint32_t*, int*, CSource_Btocken_tiger*) {
+    ReadCondition(text);
+}
+
+void CTIGERConFlowBTocken::ReadCondition(const std::string& text) {
     ConditionNegated = 0;
     if (!StartsWith(text, "IF ")) {
         ConditionText.clear();
@@ -80,9 +85,8 @@ public:
     explicit IndirectEncoder(Indirect kind) : Kind(kind) {
         OperationCode = kind == Indirect::Rti || kind == Indirect::Reti ? 2 : 0;
     }
-    void Encode(std::string text, uint32_t* words, int* wordCount,
-                CSource_Btocken_tiger* instruction) override {
-        CTIGERConFlowBTocken::Encode(text, words, wordCount, instruction);
+    void Encode(std::string text, uint32_t* words, int* wordCount, CSource_Btocken_tiger*) override {
+        ReadCondition(text);
         *wordCount = 1;
         uint32_t w = 0x33000000;
         std::string flat = RemoveBlanks(text);
@@ -123,9 +127,8 @@ public:
 class DirectEncoder : public CTIGERConFlowBTocken {
 public:
     explicit DirectEncoder(bool call) : Call(call) {}
-    void Encode(std::string text, uint32_t* words, int* wordCount,
-                CSource_Btocken_tiger* instruction) override {
-        CTIGERConFlowBTocken::Encode(text, words, wordCount, instruction);
+    void Encode(std::string text, uint32_t* words, int* wordCount, CSource_Btocken_tiger*) override {
+        ReadCondition(text);
         uint32_t w = Call ? 0x30800000 : 0x30000000;
         Cut(text);
         if (!CutNoPrediction) w |= 0x40000000;
@@ -160,17 +163,20 @@ public:
     void Cut(const std::string& text) const {
         if (CutKnown && text == CutText) return;
         CutKnown = false;
-        RemoveBlanksInto(text, CutFlat);
-        CutNoPrediction = Holds(CutFlat, "(NP)");
-        CutHoldsAbs = Holds(CutFlat, "(ABS)");
         const char* word = Call ? "CALL " : "JUMP ";
         const char* paren = Call ? "CALL(" : "JUMP(";
         size_t p = text.find(word);
         if (p == std::string::npos) p = text.find(paren);
-        if (p == std::string::npos)
+        // The target is the tail of the text without blanks after the word.
+        RemoveBlanksInto(text, CutFlat);
+        CutNoPrediction = Holds(CutFlat, "(NP)");
+        CutHoldsAbs = Holds(CutFlat, "(ABS)");
+        if (p == std::string::npos) {
             CutTargetText.clear();
-        else
-            RemoveBlanksInto(std::string_view(text).substr(p + 5), CutTargetText);
+        } else {
+            const auto after = text.begin() + static_cast<std::ptrdiff_t>(p + 5);
+            CutTargetText.assign(CutFlat, p + 5 - static_cast<size_t>(std::count(text.begin(), after, ' ')));
+        }
         std::string& target = CutTargetText;
         size_t np = target.find("(NP)");
         if (np != std::string::npos && np >= 1) target.erase(np);

@@ -13,6 +13,8 @@ class CTIGERConFlowBTocken : public CTIGERBtocken {
 public:
     void Encode(std::string text, uint32_t* words, int* wordCount,
                 CSource_Btocken_tiger* instruction) override;
+    // What Encode does, without a copy of the text.
+    void ReadCondition(const std::string& text);
     std::string ConditionText;
     int ConditionCode = 8;
     int ConditionNegated = 0;

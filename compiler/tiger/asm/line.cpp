@@ -141,13 +141,18 @@ static bool DefineLabel(const std::string& line, int wordAddress) {
     if (line.find(';') != std::string::npos) return false;
     size_t colon = line.find(':');
     if (colon == std::string::npos || colon == 0) return false;
-    std::string name = line.find(' ') == std::string::npos ? line.substr(0, colon) : RemoveBlanks(line);
-    name.erase(std::min(name.size(), name.find(':')));
+    // The name is looked up where it stands; only a line with blanks is copied.
+    std::string flat;
+    std::string_view name = std::string_view(line).substr(0, colon);
+    if (line.find(' ') != std::string::npos) {
+        flat = RemoveBlanks(line);
+        name = std::string_view(flat).substr(0, flat.find(':'));
+    }
     auto& labels = g_AsmState_tiger.LabelAddressMap;
     auto it = labels.find(name);
     if (it == labels.end() || !it->second.empty()) return false;
     it->second = std::to_string(wordAddress);
-    g_AsmState_tiger.LabelRecords.push_back(std::make_unique<CMarke>(name, wordAddress));
+    g_AsmState_tiger.LabelRecords.push_back(std::make_unique<CMarke>(std::string(name), wordAddress));
     return true;
 }
 

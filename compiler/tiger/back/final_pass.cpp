@@ -36,6 +36,8 @@ bool HoldsAfterFirst(const std::string& text, std::string_view part) {
 // HoldsAfterFirst(RemoveBlanks(raw), part) without the copy: most lines hold
 // no part, and the passes ask it of every line.
 bool HoldsAfterFirstWithoutBlanks(std::string_view raw, std::string_view part) {
+    // A line without part's last character cannot hold it (most lines).
+    if (part.size() > 1 && raw.find(part.back()) == std::string_view::npos) return false;
     for (size_t at = raw.find(part[0]); at != std::string_view::npos; at = raw.find(part[0], at + 1)) {
         size_t r = at, k = 0;
         while (k < part.size() && r < raw.size()) {
@@ -107,31 +109,12 @@ void WriteDump(const std::vector<std::string>& lines) {
 } // namespace
 
 void SplitLinesAndStripComments_tiger(std::vector<std::string>& lines) {
-    std::vector<std::string> split;
-    split.reserve(lines.size());
-    for (auto& element : lines) {
-        std::string text = std::move(element);
-        // The rest of the element begins at `from`: cut once at the end.
-        size_t from = 0;
-        for (;;) {
-            const size_t d = text.find('\n', from);
-            if (d == std::string::npos || d == from || d + 1 >= text.size()) break;
-            const size_t aEnd = text.find_last_not_of(kWhiteSpaceChars, d - 1);
-            const size_t bStart = text.find_first_not_of(kWhiteSpaceChars, d + 1);
-            if (aEnd == std::string::npos || aEnd < from || bStart == std::string::npos) break;
-            std::string line;
-            line.reserve(aEnd + 2 - from);
-            line.append(text, from, aEnd + 1 - from).push_back('\n');
-            split.push_back(std::move(line));
-            from = bStart;
-        }
-        text.erase(0, from);
-        split.push_back(std::move(text));
-    }
-    lines.clear();
+    std::vector<std::string> out;
+    out.reserve(lines.size());
+    // Each line, as it is cut, loses its comments: a "/*" comment may run on
+    // over the lines that follow.
     bool inside = false;
-    for (auto& element : split) {
-        std::string text = std::move(element);
+    auto take = [&](std::string&& text) {
         for (;;) {
             if (inside) {
                 const size_t close = text.find("*/");
@@ -155,8 +138,28 @@ void SplitLinesAndStripComments_tiger(std::vector<std::string>& lines) {
             }
             text.erase(open, close + 2 - open);
         }
-        if (!text.empty()) lines.push_back(std::move(text));
+        if (!text.empty()) out.push_back(std::move(text));
+    };
+    for (auto& element : lines) {
+        std::string text = std::move(element);
+        // The rest of the element begins at `from`: cut once at the end.
+        size_t from = 0;
+        for (;;) {
+            const size_t d = text.find('\n', from);
+            if (d == std::string::npos || d == from || d + 1 >= text.size()) break;
+            const size_t aEnd = text.find_last_not_of(kWhiteSpaceChars, d - 1);
+            const size_t bStart = text.find_first_not_of(kWhiteSpaceChars, d + 1);
+            if (aEnd == std::string::npos || aEnd < from || bStart == std::string::npos) break;
+            std::string line;
+            line.reserve(aEnd + 2 - from);
+            line.append(text, from, aEnd + 1 - from).push_back('\n');
+            take(std::move(line));
+            from = bStart;
+        }
+        text.erase(0, from);
+        take(std::move(text));
     }
+    lines.swap(out);
 }
 
 void InsertPassBeforeBankStore_tiger(std::vector<std::string>& lines, int /*processorCode*/) {

@@ -119,7 +119,7 @@ void Build(const BuildContext& context, std::vector<std::string>& asmLines, Tige
         AssembleAtSourceLine(t, code);
         std::string().swap(lines[k]);
     }
-    lines.clear();
+    std::vector<std::string>().swap(lines); // its room goes back before the jump pass
     args.stack1MaxUsage += g_Stack1MaxUsage_tiger - stack1;
     args.stack2MaxUsage += g_Stack2MaxUsage_tiger - stack2;
     // Stage 12.

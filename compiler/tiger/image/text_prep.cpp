@@ -140,8 +140,15 @@ std::string Joined(std::string_view piece, std::string_view separator) {
     return line;
 }
 
-// Upper-cases `element` in place and cuts it into pieces.
-void SplitElement(std::string& element, std::vector<std::string>& lines) {
+// How a piece ends: no piece holds a ";" but in the separator after it.
+enum PieceEnd : uint8_t { kNoSeparator, kSemicolon, kDoubleSemicolon };
+
+PieceEnd EndOf(std::string_view separator) {
+    return separator.empty() ? kNoSeparator : separator.size() == 1 ? kSemicolon : kDoubleSemicolon;
+}
+
+// Upper-cases `element` in place and cuts it into pieces; ends[k] tells how lines[k] ends.
+void SplitElement(std::string& element, std::vector<std::string>& lines, std::vector<uint8_t>& ends) {
     UpperCaseAsciiInPlace(element);
     std::string_view c = element;
     // The next ";" is searched once per piece, not once per test.
@@ -150,8 +157,26 @@ void SplitElement(std::string& element, std::vector<std::string>& lines) {
         size_t colon = c.find(':');
         if (colon != std::string_view::npos && colon > 0) {
             std::string_view t = TrimEndView(c);
-            if (t.find(':') == t.size() - 1) lines.emplace_back(TrimLeadingBlanksView(t));
+            if (t.find(':') == t.size() - 1) {
+                lines.emplace_back(TrimLeadingBlanksView(t));
+                ends.push_back(kNoSeparator);
+            }
         }
+    }
+    // Most elements are one instruction line: text, ";;" and white space.
+    // The cut below makes that text its only piece.
+    if (semicolon != std::string_view::npos && semicolon + 1 < c.size() && c[semicolon + 1] == ';' &&
+        c.substr(0, semicolon).find('\n') == std::string_view::npos &&
+        std::all_of(c.begin() + static_cast<std::ptrdiff_t>(semicolon + 2), c.end(), IsSpace)) {
+        const std::string_view piece = DropLeading(c.substr(0, semicolon));
+        if (!TreatPiece(piece)) return;
+        const size_t from = static_cast<size_t>(piece.data() - element.data()), size = piece.size();
+        element.erase(0, from);
+        element.resize(size);
+        element.append(";;");
+        lines.push_back(std::move(element));
+        ends.push_back(kDoubleSemicolon);
+        return;
     }
     // A line is held back until the next one or the end: the last one of
     // the element, when it is the only one, needs no copy.
@@ -184,6 +209,7 @@ void SplitElement(std::string& element, std::vector<std::string>& lines) {
         if (!TreatPiece(piece)) continue;
         if (pending) {
             lines.push_back(Joined(held, heldSeparator));
+            ends.push_back(EndOf(heldSeparator));
             alone = false;
         }
         held = piece;
@@ -191,6 +217,7 @@ void SplitElement(std::string& element, std::vector<std::string>& lines) {
         pending = true;
     }
     if (!pending) return;
+    ends.push_back(EndOf(heldSeparator));
     if (!alone) {
         lines.push_back(Joined(held, heldSeparator));
         return;
@@ -257,42 +284,52 @@ void PrepareAssemblyText_tiger(std::vector<std::string>& asmLines, std::vector<s
     // Stage 5: comments; an element left empty goes. Stage 6: pieces, data
     // layout. One element at a time: stage 5 touches nothing but the element.
     std::vector<std::string> pieces;
+    std::vector<uint8_t> ends;
     pieces.reserve(asmLines.size());
+    ends.reserve(asmLines.size());
     for (auto& element : asmLines) {
         // Blanks hold no "/", so the first "//" of the element is that of its trimmed text.
         size_t comment = element.find("//");
         if (comment != std::string::npos) element = Trim(element.substr(0, comment)) + "\n";
         if (std::any_of(element.begin(), element.end(), [](char c) { return !IsSpace(c); }))
-            SplitElement(element, pieces);
+            SplitElement(element, pieces, ends);
         std::string().swap(element);
     }
-    asmLines.clear();
+    // Its room is not needed again: given back for the assembly.
+    std::vector<std::string>().swap(asmLines);
     // Stage 7.
     g_AsmState_tiger.GlobalAddressMap["@IGA@AMIBOMEM"] = "32FFFFFF";
     // Stage 8: constant-table lines leave the list for the table.
     auto& texts = g_ImageState_tiger.ConstTableTexts;
     if (g_ImageState_tiger.ConstTableSize > 0) {
         texts.assign(static_cast<size_t>(g_ImageState_tiger.ConstTableSize), "0");
-        std::erase_if(pieces, [](const std::string& l) {
-            return StartsWith(l, "CONST_TABELLE(") && TakeConstTableLine(l);
-        });
+        size_t kept = 0;
+        for (size_t k = 0; k < pieces.size(); ++k) {
+            if (StartsWith(pieces[k], "CONST_TABELLE(") && TakeConstTableLine(pieces[k])) continue;
+            if (kept != k) {
+                pieces[kept] = std::move(pieces[k]);
+                ends[kept] = ends[k];
+            }
+            ++kept;
+        }
+        pieces.resize(kept);
+        ends.resize(kept);
     }
     // Stage 9: pieces back into lines; labels entered for the assembly. The
     // label table is sized once for them (a few too many at most), not grown
     // through rehashes of all its nodes.
     lines.reserve(lines.size() + pieces.size());
     auto& labels = g_AsmState_tiger.LabelAddressMap;
-    labels.reserve(labels.size() +
-                   static_cast<size_t>(std::count_if(pieces.begin(), pieces.end(), [](const std::string& l) {
-                       size_t semicolon = l.find(';');
-                       return semicolon == std::string::npos || semicolon == 0;
-                   })));
+    // A piece holds a ";" only as its separator, and none is empty: a line
+    // without one is a label's; a line is complete at the first ";;".
+    labels.reserve(labels.size() + static_cast<size_t>(std::count(ends.begin(), ends.end(), kNoSeparator)));
     for (size_t k = 0; k < pieces.size(); ++k) {
         std::string line = std::move(pieces[k]);
-        size_t semicolon = line.find(';');
-        if (semicolon != std::string::npos && semicolon > 0) {
-            while (line.find(";;") == std::string::npos && k + 1 < pieces.size())
+        if (ends[k] != kNoSeparator) {
+            for (bool closed = ends[k] == kDoubleSemicolon; !closed && k + 1 < pieces.size();) {
                 line += pieces[++k];
+                closed = ends[k] == kDoubleSemicolon;
+            }
         } else {
             labels[line.substr(0, line.find(':'))] = "";
         }

@@ -29,14 +29,27 @@ std::string Upper(std::string s) {
 template <class F> void SplitLines(std::vector<std::string>& asmLines, F partOf) {
     for (auto& p : g_OptimizerParts_tiger)
         p.clear();
+    // A part is filled from the element where it starts on: it has room for
+    // every element left at its first line (parts grow only past one element
+    // of several lines), not a doubling of the lines it holds.
+    size_t left = asmLines.size();
+    auto push = [&](std::string&& piece) {
+        auto& part = g_OptimizerParts_tiger[partOf(piece)];
+        if (part.empty()) part.reserve(left);
+        part.push_back(std::move(piece));
+    };
     for (auto& element : asmLines) {
-        if (element.empty()) continue;
+        if (element.empty()) {
+            --left;
+            continue;
+        }
         // An element of one line (most are) becomes the piece in its own buffer.
         if (const size_t end = element.find('\n');
             element[0] != ' ' && end != 0 && (end == std::string::npos || end + 1 == element.size())) {
             if (end == std::string::npos) element += '\n';
             UpperCaseAsciiInPlace(element);
-            g_OptimizerParts_tiger[partOf(element)].push_back(std::move(element));
+            push(std::move(element));
+            --left;
             continue;
         }
         const std::string_view text(element);
@@ -50,8 +63,9 @@ template <class F> void SplitLines(std::vector<std::string>& asmLines, F partOf)
             std::string piece(line.size() + 1, '\n');
             line.copy(piece.data(), line.size());
             UpperCaseAsciiInPlace(piece);
-            g_OptimizerParts_tiger[partOf(piece)].push_back(std::move(piece));
+            push(std::move(piece));
         }
+        --left;
     }
     asmLines.clear();
 }
@@ -268,15 +282,19 @@ private:
     // Entries of a line stay when its text changes: a look-up reads the line.
     void Index(int k) {
         const std::string& line = Text(k);
+        const size_t size = line.size();
         for (size_t p = line.find("MA"); p != std::string::npos; p = line.find("MA", p + 1)) {
+            // The run read once: up to its first digit, its first digits, the rest.
             size_t end = p;
-            while (end < line.size() && IsRunChar(line[end]))
+            while (end < size && IsRunChar(line[end]) && !IsDigit(line[end]))
+                ++end;
+            const size_t digit = end - p;
+            while (end < size && IsDigit(line[end]))
+                ++end;
+            const size_t key = end - p;
+            while (end < size && IsRunChar(line[end]))
                 ++end;
             const std::string_view run = std::string_view(line).substr(p, end - p);
-            const size_t digit = FirstDigit(run);
-            size_t key = digit;
-            while (key < run.size() && IsDigit(run[key]))
-                ++key;
             m_byKey.File(LinesByHash::HashOf(run.substr(0, key)), k);
             // Most runs have the head of the one before.
             const std::string_view head = run.substr(0, digit);
@@ -413,7 +431,8 @@ void JoinProgramParts_tiger(std::vector<std::string>& asmLines) {
     for (auto& part : g_OptimizerParts_tiger) {
         for (auto& line : part)
             asmLines.push_back(std::move(line));
-        part.clear();
+        // The parts' room goes back for the passes that follow.
+        AsmPart_tiger().swap(part);
     }
 }
 

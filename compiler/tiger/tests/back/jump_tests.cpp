@@ -249,6 +249,48 @@ TEST_F(TigerJumps, RecordsFoundByPositionGiveWhatTheWalkGives) {
     }
 }
 
+// A view keeps where it filed each record in the record; a second view over
+// other records files them elsewhere, and the first must still find them.
+TEST_F(TigerJumps, AViewStillFindsItsRecordsAfterAnotherViewFiledThem) {
+    std::mt19937 random(5);
+    std::vector<uint32_t> code;
+    auto& labels = g_AsmState_tiger.LabelAddressMap;
+    for (int l = 0; l < 8; ++l)
+        labels["L" + std::to_string(l)] = std::to_string(random() % 600);
+    for (int k = 0; k < 60; ++k) {
+        AssembleLine_tiger("JUMP L" + std::to_string(random() % 8) + (k % 3 ? " (NP);;" : ";;"), code);
+        Fill(code, code.size() + random() % 9);
+    }
+    ResolveJumpLabels_tiger();
+    const auto& records = g_AsmState_tiger.JumpRecords;
+    JumpRecordView_tiger view(records);
+    // What the view must give: a walk over the other records.
+    auto walked = [&](const CJumpRecord& self) {
+        JumpSums sum, before;
+        for (const auto& q : records) {
+            if (q.get() != &self && q->LiesInSpan(self.m_Position, self.m_Target)) sum += q->Sums();
+            if (q->LiesBefore(self.m_Position)) before += q->Sums();
+        }
+        return std::pair(sum, before);
+    };
+    struct Ref {
+        CJumpRecord* record;
+        CJumpRecord* get() const { return record; }
+    };
+    std::vector<Ref> others;
+    for (size_t k = 7; k < records.size(); k += 2)
+        others.push_back({records[k].get()});
+    const JumpRecordView_tiger other(others);
+    for (int round = 0; round < 2; ++round) {
+        for (const auto& r : records) {
+            EXPECT_EQ(view.InSpan(*r), walked(*r).first) << r->m_Position;
+            EXPECT_EQ(view.BeforeOf(*r), walked(*r).second) << r->m_Position;
+        }
+        // Sizes decided through the first view change what it sums.
+        DecideJumpSizes(records, view);
+    }
+}
+
 TEST(TigerSelectCase, NamesItsTableAndLabelsAfterTheSelectNumber) {
     CSelectCase_tiger s(4);
     EXPECT_EQ(s.m_TableName, "@ILA@C@CALL4");

@@ -99,6 +99,12 @@ TEST_F(TigerText, TheConstantTableTakesValuesAndLabelDistances) {
     ASSERT_EQ(ResolveJumps_tiger(code, 0, nullptr, nullptr), 1);
     EXPECT_EQ(g_ImageState_tiger.ConstTableWords, (std::vector<uint32_t>{7, 0, 0, 0, 2, 0, 0, 0}));
 
+    // A table line leaves from between the pieces of a line; they join as without it.
+    Fresh();
+    EXPECT_EQ(Prepare({"@ILA@CT[1];\n", "NOP;\n", "CONST_TABELLE(@ILA@CT[0], 7);;\n", "NOP;;\n", "MC:\n"}),
+              (std::vector<std::string>{"NOP;NOP;;", "MC:"}));
+    EXPECT_EQ(g_AsmState_tiger.LabelAddressMap.count("MC"), 1u);
+
     // Nothing declared in "C": the lines stay (and the assembly refuses them).
     Fresh();
     EXPECT_EQ(Prepare({"CONST_TABELLE(@ILA@CT[0], 7);;\n"}).size(), 1u);
