@@ -112,11 +112,25 @@ void SplitAssemblyLines() {
     std::vector<std::string> lines;
     lines.reserve(count);
     for (std::string& element : g_AsmLines) {
-        ForEachLine(element, [&](std::string_view line) {
+        const char* const end = element.data() + element.size();
+        const char* at = static_cast<const char*>(std::memchr(element.data(), '\n', element.size()));
+        if (!at) {
+            // One line: moved, not copied.
+            const size_t first = element.find_first_not_of(' ');
+            if (first == std::string::npos) continue;
+            if (first > 0) element.erase(0, first);
+            lines.push_back(std::move(element));
+            continue;
+        }
+        for (const char* start = element.data();;) {
+            std::string_view line(start, size_t((at ? at : end) - start));
             while (!line.empty() && line[0] == ' ')
                 line.remove_prefix(1);
             if (!line.empty()) lines.emplace_back(line);
-        });
+            if (!at) break;
+            start = at + 1;
+            at = static_cast<const char*>(std::memchr(start, '\n', size_t(end - start)));
+        }
         std::string().swap(element);
     }
     g_AsmLines = std::move(lines);

@@ -175,6 +175,9 @@ TEST_F(OptimizerTest, SplitTrimsAndDropsBlankLines) {
         {{"  ldl ILNA", "", "   ", "stl ILNB"}, {"ldl ILNA", "stl ILNB"}},
         // Elements of several lines.
         {{" ldc 1\n  stl ILNB\n\n", "", "rev"}, {"ldc 1", "stl ILNB", "rev"}},
+        // Among them, lines of one element trimmed or dropped alike, short or long.
+        {{"\nldc 1\nstl ILNB", "   ", "  ldl ILN@TempVergleich17", " \n ", "  rev"},
+         {"ldc 1", "stl ILNB", "ldl ILN@TempVergleich17", "rev"}},
     };
     for (const auto& c : cases) {
         g_AsmLines = c.in;
