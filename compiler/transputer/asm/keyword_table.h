@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 #include <vector>
 
@@ -34,11 +35,26 @@ public:
     }
 
 private:
+    // From a word's first and last bytes, read as two overlapping words:
+    // a listing asks of every line, and a loop over its letters cost more
+    // than the probe.
     size_t SlotOf(std::string_view name) const {
-        uint64_t hash = name.size();
-        for (const char c : name)
-            hash = hash * 131 + uint8_t(c);
-        return size_t((hash * 0x9E3779B97F4A7C15ull) >> 32) & (slots_.size() - 1);
+        const char* const p = name.data();
+        const size_t n = name.size();
+        uint64_t first = 0, last = 0;
+        if (n >= 8) {
+            std::memcpy(&first, p, 8);
+            std::memcpy(&last, p + n - 8, 8);
+        } else if (n >= 4) {
+            uint32_t a, b;
+            std::memcpy(&a, p, 4);
+            std::memcpy(&b, p + n - 4, 4);
+            first = a, last = b;
+        } else if (n > 0) {
+            first = uint64_t(uint8_t(p[0])) << 16 | uint64_t(uint8_t(p[n / 2])) << 8 | uint8_t(p[n - 1]);
+        }
+        const uint64_t hash = (first ^ (last * 0x9E3779B97F4A7C15ull) ^ n) * 0xFF51AFD7ED558CCDull;
+        return size_t(hash >> 32) & (slots_.size() - 1);
     }
     struct Slot {
         std::string_view name;

@@ -112,11 +112,25 @@ void SplitAssemblyLines() {
     std::vector<std::string> lines;
     lines.reserve(count);
     for (std::string& element : g_AsmLines) {
-        ForEachLine(element, [&](std::string_view line) {
+        const char* const end = element.data() + element.size();
+        const char* at = static_cast<const char*>(std::memchr(element.data(), '\n', element.size()));
+        if (!at) {
+            // One line: moved, not copied.
+            const size_t first = element.find_first_not_of(' ');
+            if (first == std::string::npos) continue;
+            if (first > 0) element.erase(0, first);
+            lines.push_back(std::move(element));
+            continue;
+        }
+        for (const char* start = element.data();;) {
+            std::string_view line(start, size_t((at ? at : end) - start));
             while (!line.empty() && line[0] == ' ')
                 line.remove_prefix(1);
             if (!line.empty()) lines.emplace_back(line);
-        });
+            if (!at) break;
+            start = at + 1;
+            at = static_cast<const char*>(std::memchr(start, '\n', size_t(end - start)));
+        }
         std::string().swap(element);
     }
     g_AsmLines = std::move(lines);
@@ -177,37 +191,42 @@ bool StraightLine(const LineList& l, int from, int to) {
 bool IntegerTemporaryRules(LineList& l, HeldValues& held, const std::vector<int>& refs) {
     for (size_t k = 0; k + 1 < refs.size(); ++k) {
         const int a = refs[k], b = refs[k + 1];
-        const bool storeLoad = l.StartsWith(a, "stl ") && l.StartsWith(b, "ldl ");
-        if (l.Next(a) == b && storeLoad) {
+        // Each rule takes a store and a load of it.
+        if (!l.StartsWith(a, "stl ") || !l.StartsWith(b, "ldl ")) continue;
+        if (l.Next(a) == b) {
             RemoveAll(l, {b, a});
             return true;
         }
+        const int after = l.Next(b), second = l.Step(a, 2);
         // The line between now runs above the stored value.
-        if (l.Step(a, 2) == b && storeLoad && OneRegister(l, l.Next(a)) && StraightLine(l, a, b) &&
-            FitsBefore(held, a, LineStackNeed(l.Text(l.Next(a))).peak)) {
-            const int after = l.Next(b);
-            if (l.StartsWith(after, "sum") || l.StartsWith(after, "prod")) {
-                RemoveAll(l, {b, a});
-                return true;
-            }
-            if (l.StartsWith(after, "diff") || l.StartsWith(after, "gt")) {
-                l.SetText(b, "rev");
-                l.Remove(a);
+        if (second == b) {
+            const bool swaps = l.StartsWith(after, "sum") || l.StartsWith(after, "prod");
+            const bool turns = !swaps && (l.StartsWith(after, "diff") || l.StartsWith(after, "gt"));
+            if ((swaps || turns) && OneRegister(l, l.Next(a)) && StraightLine(l, a, b) &&
+                FitsBefore(held, a, LineStackNeed(l.Text(l.Next(a))).peak)) {
+                if (swaps) {
+                    RemoveAll(l, {b, a});
+                } else {
+                    l.SetText(b, "rev");
+                    l.Remove(a);
+                }
                 return true;
             }
         }
-        if (l.Step(a, 3) == b && l.StartsWith(b, "ldl ") && MovableLdnl(l, l.Prev(b)) &&
-            l.StartsWith(a, "stl ") && LoadsPlain(l, l.Prev(a)) && OneRegister(l, l.Prev(a)) &&
-            StraightLine(l, a, b) && FitsBefore(held, b, LineStackNeed(l.Text(l.Prev(a))).peak)) {
+        if (l.Next(second) == b && MovableLdnl(l, l.Prev(b)) && LoadsPlain(l, l.Prev(a)) &&
+            OneRegister(l, l.Prev(a)) && StraightLine(l, a, b) &&
+            FitsBefore(held, b, LineStackNeed(l.Text(l.Prev(a))).peak)) {
             const int load = l.Prev(a);
             l.SetText(b, l.Text(load));
             RemoveAll(l, {a, load});
             return true;
         }
-        const int a1 = l.Prev(a), a2 = l.Step(a, -2), a3 = l.Step(a, -3), b1 = l.Prev(b), after = l.Next(b);
-        if (storeLoad && (l.StartsWith(after, "sum") || l.StartsWith(after, "diff")) &&
-            (l.StartsWith(a1, "prod") || l.StartsWith(a1, "div")) &&
-            (LoadsPlain(l, b1) || l.StartsWith(b1, "sum") || l.StartsWith(b1, "diff")) && LoadsPlain(l, a2) &&
+        const int a1 = l.Prev(a), b1 = l.Prev(b);
+        if (!(l.StartsWith(after, "sum") || l.StartsWith(after, "diff")) ||
+            !(l.StartsWith(a1, "prod") || l.StartsWith(a1, "div")))
+            continue;
+        const int a2 = l.Prev(a1), a3 = l.Prev(a2);
+        if ((LoadsPlain(l, b1) || l.StartsWith(b1, "sum") || l.StartsWith(b1, "diff")) && LoadsPlain(l, a2) &&
             LoadsPlain(l, a3) && OneRegister(l, a2) && OneRegister(l, a3) && StraightLine(l, a, b) &&
             FitsBefore(held, b, CodeStackNeed(l.Text(a3) + "\n" + l.Text(a2) + "\n" + l.Text(a1)).peak)) {
             l.SetText(b, l.Text(a1));

@@ -67,6 +67,24 @@ TEST_F(OptimizerTest, DeadVariablesAndTemporaries) {
         // T2' around diff.
         {{"ILN@Temp2", "ILNA", "ldl ILNA", "stl ILN@Temp2", "ldl ILNA", "ldl ILN@Temp2", "diff", "stl ILNA"},
          {"ILNA", "ldl ILNA", "ldl ILNA", "rev", "diff", "stl ILNA"}},
+        // T2 around sum, and T2' around gt.
+        {{"ILN@Temp2", "ILNA", "ldl ILNA", "stl ILN@Temp2", "ldl ILNA", "ldl ILN@Temp2", "sum", "stl ILNA"},
+         {"ILNA", "ldl ILNA", "ldl ILNA", "sum", "stl ILNA"}},
+        {{"ILN@Temp2", "ILNA", "ldl ILNA", "stl ILN@Temp2", "ldl ILNA", "ldl ILN@Temp2", "gt", "stl ILNA"},
+         {"ILNA", "ldl ILNA", "ldl ILNA", "rev", "gt", "stl ILNA"}},
+        // Neither an operation that may swap its operands nor a straight line.
+        {{"ILN@Temp2", "ILNA", "ldl ILNA", "stl ILN@Temp2", "ldl ILNA", "ldl ILN@Temp2", "and", "stl ILNA"},
+         {"ILN@Temp2", "ILNA", "ldl ILNA", "stl ILN@Temp2", "ldl ILNA", "ldl ILN@Temp2", "and", "stl ILNA"}},
+        {{"ILN@Temp2", "ILNA", "ldl ILNA", "stl ILN@Temp2", "MA1", "ldl ILN@Temp2", "sum", "stl ILNA"},
+         {"ILN@Temp2", "ILNA", "ldl ILNA", "stl ILN@Temp2", "MA1", "ldl ILN@Temp2", "sum", "stl ILNA"}},
+        // T3: the stored load moves over an ldnl.
+        {{"ILN@Temp3", "ILNA", "ILNP", "ldl ILNA", "stl ILN@Temp3", "ldl ILNP", "ldnl 1", "ldl ILN@Temp3",
+          "sum", "stl ILNA"},
+         {"ILNA", "ILNP", "ldl ILNP", "ldnl 1", "ldl ILNA", "sum", "stl ILNA"}},
+        // T4: a product moves down to where it is summed.
+        {{"ILN@Temp4", "ILNA", "ILNB", "ldl ILNA", "ldl ILNB", "prod", "stl ILN@Temp4", "ldl ILNA",
+          "ldl ILNB", "diff", "ldl ILN@Temp4", "sum", "stl ILNA"},
+         {"ILNA", "ILNB", "ldl ILNA", "ldl ILNB", "diff", "ldl ILNA", "ldl ILNB", "prod", "sum", "stl ILNA"}},
         // REGSAV stays even unused.
         {{"ILN@REGSAV", "rev", "rev"}, {"ILN@REGSAV", "rev", "rev"}},
     };
@@ -157,6 +175,9 @@ TEST_F(OptimizerTest, SplitTrimsAndDropsBlankLines) {
         {{"  ldl ILNA", "", "   ", "stl ILNB"}, {"ldl ILNA", "stl ILNB"}},
         // Elements of several lines.
         {{" ldc 1\n  stl ILNB\n\n", "", "rev"}, {"ldc 1", "stl ILNB", "rev"}},
+        // Among them, lines of one element trimmed or dropped alike, short or long.
+        {{"\nldc 1\nstl ILNB", "   ", "  ldl ILN@TempVergleich17", " \n ", "  rev"},
+         {"ldc 1", "stl ILNB", "ldl ILN@TempVergleich17", "rev"}},
     };
     for (const auto& c : cases) {
         g_AsmLines = c.in;
