@@ -329,7 +329,8 @@ int CRegisterBelegung_tiger::FindCachedVariable(const std::string& reference, in
     auto scan = [&](int lo, int hi, int first, int firstFlag, int secondFlag) {
         for (int which = 0; which < 2; ++which) {
             const int file = first + which;
-            for (uint64_t held = m_KeySlots[Bucket(id)][file] & WindowSlots(lo, hi); held; held &= held - 1) {
+            for (uint64_t held = State(file).keySlots[Bucket(id)] & WindowSlots(lo, hi); held;
+                 held &= held - 1) {
                 const int bit = std::countr_zero(held), r = bit >> 1;
                 const Register& x = At(file, r);
                 const Slot& slot = bit & 1 ? x.second : x.value;
@@ -428,9 +429,9 @@ void CRegisterBelegung_tiger::InvalidateAliasesOf(int id) {
     const std::string& key = KeyText(id);
     // Without an index the key aliases only itself and keys with an index.
     if (!KeyHasIndex(id)) {
-        std::array<uint64_t, 4> candidates = m_IndexedSlots;
+        std::array<uint64_t, 4> candidates;
         for (int file = 0; file < 4; ++file)
-            candidates[file] |= m_KeySlots[Bucket(id)][file];
+            candidates[file] = State(file).indexedSlots | State(file).keySlots[Bucket(id)];
         ForgetWhere(
             [&](int cached) {
                 return cached == id || (KeyHasIndex(cached) && MayAlias(KeyText(cached), key) != 0);

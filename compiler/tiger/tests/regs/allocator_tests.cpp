@@ -387,8 +387,30 @@ TEST_F(TigerRegs, LookUpsByKeyAgreeWithTheSlotsThroughEveryChange) {
         ASSERT_TRUE(copy.XYLow() == fresh.XYLow() && copy.XYHigh() == fresh.XYHigh() &&
                     copy.JKLow() == fresh.JKLow() && copy.JKHigh() == fresh.JKHigh());
     };
+    // Copies share what they have not changed: whatever `a` does later, a
+    // saved copy keeps every register it had when it was made, and its look-ups.
+    using Registers = std::vector<CRegisterBelegung_tiger::Register>;
+    auto registersOf = [](const CRegisterBelegung_tiger& of) {
+        Registers out;
+        for (int file = 0; file < 4; ++file)
+            for (int n = 0; n < 32; ++n)
+                out.push_back(of.At(file, n));
+        return out;
+    };
+    auto unchanged = [&](CRegisterBelegung_tiger& copy, const Registers& then, int step) {
+        const Registers now = registersOf(copy);
+        for (size_t i = 0; i < now.size(); ++i) {
+            const auto &x = now[i], &y = then[i];
+            ASSERT_TRUE(x.useCount == y.useCount && x.stamp == y.stamp && x.inUse == y.inUse &&
+                        x.locked == y.locked && x.used == y.used && x.value == y.value &&
+                        x.second == y.second)
+                << "register " << i % 32 << " of file " << i / 32 << " of a saved copy at step " << step;
+        }
+        check(copy, step);
+    };
     CRegisterBelegung_tiger a = Section();
     std::vector<std::unique_ptr<CRegisterBelegung_tiger>> saved, spares;
+    std::vector<Registers> savedRegisters;
     for (int step = 0; step < 4000; ++step) {
         const char* ref = refs[pick(std::size(refs))];
         switch (pick(12)) {
@@ -448,17 +470,23 @@ TEST_F(TigerRegs, LookUpsByKeyAgreeWithTheSlotsThroughEveryChange) {
             } else {
                 saved.push_back(std::make_unique<CRegisterBelegung_tiger>(a));
             }
+            savedRegisters.push_back(registersOf(a));
             break;
         case 10:
             if (!saved.empty()) {
+                unchanged(*saved.back(), savedRegisters.back(), step);
                 a.MergeState(saved.back().get());
                 spares.push_back(std::move(saved.back()));
                 saved.pop_back();
+                savedRegisters.pop_back();
             }
             break;
         default:
-            if (!saved.empty())
-                a.RestoreState(*saved[static_cast<size_t>(pick(static_cast<int>(saved.size())))]);
+            if (!saved.empty()) {
+                const auto i = static_cast<size_t>(pick(static_cast<int>(saved.size())));
+                unchanged(*saved[i], savedRegisters[i], step);
+                a.RestoreState(*saved[i]);
+            }
             break;
         }
         check(a, step);
