@@ -405,7 +405,7 @@ int CRegisterBelegung_tiger::FindFreeRegisters(std::string* result, int compute,
                 return take(r);
             }
         }
-        if ((*key)[0] == '@') InvalidateAliases(*key);
+        if ((*key)[0] == '@') id >= 0 ? InvalidateAliasesOf(id) : InvalidateAliases(*key);
     }
     if (key && reused) *reused = 0;
 
@@ -518,10 +518,9 @@ int CRegisterBelegung_tiger::AllocRegister(std::string* result, int compute, int
     default:
         RaiseCompileError(1);
     }
-    std::string found;
-    FindFreeRegisters(&found, compute, firstFile, width, type, keyPtr, reusedPtr);
-    if (compute) found = std::string(floatPrefix ? "F" : "") + (firstFile ? "X" : "Y") + found;
-    *result = found;
+    // `variable` is in `key` by now, so the result may be its buffer.
+    FindFreeRegisters(result, compute, firstFile, width, type, keyPtr, reusedPtr);
+    if (compute) result->insert(0, floatPrefix ? (firstFile ? "FX" : "FY") : (firstFile ? "X" : "Y"));
     return 1;
 }
 
@@ -610,11 +609,21 @@ void CRegisterBelegung_tiger::ReserveRegister(const std::string& operand) {
     ForEachNamed(d, operand, false, &CRegisterBelegung_tiger::ReserveOne);
 }
 
+namespace {
+// std::popcount is a library call on the baseline x86-64 the build targets;
+// the free counts are asked for at every allocation.
+int CountBits(uint32_t v) {
+    v = v - ((v >> 1) & 0x55555555u);
+    v = (v & 0x33333333u) + ((v >> 2) & 0x33333333u);
+    return static_cast<int>((((v + (v >> 4)) & 0x0F0F0F0Fu) * 0x01010101u) >> 24);
+}
+} // namespace
+
 int CRegisterBelegung_tiger::CountFreeRegisters(int compute, int firstFile) const {
     const int file = FileIndex(compute, firstFile);
     int lo = 0, hi = 0;
     Window(file, lo, hi);
-    return std::popcount(FreeBits(file) & WindowBits(lo, hi));
+    return CountBits(FreeBits(file) & WindowBits(lo, hi));
 }
 
 // The pairs n, n + 1 from lo in steps of two, n below hi, both free.
@@ -624,7 +633,7 @@ int CRegisterBelegung_tiger::FreePairsIn(int file) const {
     if (lo >= hi) return 0;
     const uint32_t free = FreeBits(file);
     const uint32_t starts = WindowBits(lo, hi - 1) & (lo & 1 ? 0xAAAAAAAAu : 0x55555555u);
-    return std::popcount(free & (free >> 1) & starts);
+    return CountBits(free & (free >> 1) & starts);
 }
 
 int CRegisterBelegung_tiger::CountFreePairs(int compute, int firstFile) const {
