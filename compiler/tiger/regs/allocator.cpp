@@ -379,14 +379,14 @@ bool CRegisterBelegung_tiger::ReuseAllowed(int file, int n, int width) const {
 }
 
 int CRegisterBelegung_tiger::FindFreeRegisters(std::string* result, int compute, int firstFile, int width,
-                                               int type, const std::string* key, int* reused) {
+                                               int type, const std::string* key, int keyId, int* reused) {
     if (width != 1 && width != 2 && width != 4) RaiseCompileError(1);
     const int file = FileIndex(compute, firstFile);
     int lo = 0, hi = 0;
     Window(file, lo, hi);
     // A key first interned by InvalidateAliases below is held by no slot:
     // -1 stands for it as well.
-    const int id = key ? FindKey(*key) : -1;
+    const int id = keyId;
     auto take = [&](int r) {
         *result = TakeRegisters(compute, firstFile, width, r, id);
         return 1;
@@ -487,9 +487,10 @@ int CRegisterBelegung_tiger::AllocRegister(std::string* result, int compute, int
                                            const char* variable, int* reused) {
     std::string key;
     const std::string* keyPtr = nullptr;
+    int id = -1;
     if (variable) {
-        key = NormaliseVariableKey(variable, type);
-        keyPtr = &key;
+        id = ReferenceKey(variable, type, false, &key);
+        keyPtr = id >= 0 ? &KeyText(id) : &key;
     }
     int* reusedPtr = variable ? reused : nullptr;
     int width = 1;
@@ -519,7 +520,7 @@ int CRegisterBelegung_tiger::AllocRegister(std::string* result, int compute, int
         RaiseCompileError(1);
     }
     // `variable` is in `key` by now, so the result may be its buffer.
-    FindFreeRegisters(result, compute, firstFile, width, type, keyPtr, reusedPtr);
+    FindFreeRegisters(result, compute, firstFile, width, type, keyPtr, id, reusedPtr);
     if (compute) result->insert(0, floatPrefix ? (firstFile ? "FX" : "FY") : (firstFile ? "X" : "Y"));
     return 1;
 }

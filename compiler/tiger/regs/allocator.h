@@ -50,7 +50,10 @@ public:
     int AllocRegister(std::string* result, int compute, int firstFile, int type, const char* variable,
                       int* reused);
     int FindFreeRegisters(std::string* result, int compute, int firstFile, int width, int type,
-                          const std::string* key, int* reused);
+                          const std::string* key, int* reused) {
+        return FindFreeRegisters(result, compute, firstFile, width, type, key, key ? FindKey(*key) : -1,
+                                 reused);
+    }
     int FindFreeXRegister(std::string* r, int type, const std::string* key, int* reused);
     int FindFreeXPair(std::string* r, int type, const std::string* key, int* reused);
     int FindFreeXQuad(std::string* r, int type, const std::string* key, int* reused);
@@ -130,6 +133,10 @@ public:
     static int InternKey(const std::string& key);
     // -1 for a key never interned: no slot holds it.
     static int FindKey(const std::string& key);
+    // The number FindKey (InternKey when `intern`) gives the key
+    // NormaliseVariableKey(reference, type) makes; that key is in `key` when
+    // the answer is -1, else it is KeyText of the answer.
+    int ReferenceKey(const std::string& reference, int type, bool intern, std::string* key = nullptr);
     static bool KeyHasIndex(int id) { return id & 1; }
     // Small: a copy of every register is kept per open block.
     struct Register {
@@ -178,6 +185,9 @@ private:
         taken = inUse ? taken | bit : taken & ~bit;
     }
     bool ReuseAllowed(int file, int n, int width) const;
+    // keyId: FindKey of *key, -1 without a key.
+    int FindFreeRegisters(std::string* result, int compute, int firstFile, int width, int type,
+                          const std::string* key, int keyId, int* reused);
     bool GroupFits(int file, int start, int width) const { return start + width <= Tracked(file); }
     // The files an operand names (X and Y for "R") and its numbers.
     void ForEachNamed(const RegisterDescriptor& d, const std::string& text, bool allowIaluGroup,
@@ -191,6 +201,8 @@ private:
     template <class Hit>
     void ForgetWhere(const Hit& hit, const std::array<uint64_t, 4>* candidates = nullptr);
     void InvalidateAliasesOf(int id);
+    // InvalidateUnnamedStore for a reference known to have no key.
+    void UnnamedStore(const std::string& reference);
     void RecordValue(const std::string& reference, const std::string& registerOperand, int type,
                      bool secondSlot);
     // Slot 2 moves into slot 1 and slot 2 is emptied.

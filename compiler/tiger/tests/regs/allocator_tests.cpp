@@ -493,6 +493,68 @@ TEST_F(TigerRegs, LookUpsByKeyAgreeWithTheSlotsThroughEveryChange) {
     }
 }
 
+// The key number a reference is looked up by is the one its taken-apart key
+// has, whatever the variable map, the priority and the key table went through
+// since the same reference was last looked up.
+TEST_F(TigerRegs, ReferenceKeysAreThoseOfTheirTakenApartKeys) {
+    const char* const refs[] = {"V",
+                                "I",
+                                "W",
+                                "A[7]",
+                                "A[I]",
+                                "7",
+                                "07H",
+                                "1.5",
+                                "@ILN@2V",
+                                "@IGN@2@PAR_5",
+                                "@KONST@07",
+                                "PAR_5",
+                                "CONST_TABELLE",
+                                "v",
+                                "A + 1"};
+    const char* const symbols[] = {"@ILN@2", "@IGN@2", "@IGB@2", "@FLN@2"};
+    std::mt19937 random(11);
+    auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+    CRegisterBelegung_tiger a = Section();
+    for (int step = 0; step < 3000; ++step) {
+        switch (pick(8)) {
+        case 0: // a (re)declaration
+            g_VariableMap_tiger[std::string(1, "VIW"[pick(3)])] =
+                symbols[pick(4)] + std::string(1, "VIW"[pick(3)]);
+            break;
+        case 1:
+            g_HighPriorityProcess = pick(2);
+            break;
+        case 2: // the map read through operator[] only
+            static_cast<void>(g_VariableMap_tiger["V"]);
+            break;
+        default:
+            break;
+        }
+        const std::string ref = refs[pick(std::size(refs))];
+        const int type = std::array{0, 3, 5, 7, 8}[static_cast<size_t>(pick(5))];
+        const bool intern = pick(2) != 0;
+        std::string want;
+        int wantId = -2;
+        const int error = ErrorOf([&] {
+            want = a.NormaliseVariableKey(ref, type);
+            wantId =
+                intern ? CRegisterBelegung_tiger::InternKey(want) : CRegisterBelegung_tiger::FindKey(want);
+        });
+        std::string key;
+        int id = -2;
+        ASSERT_EQ(ErrorOf([&] { id = a.ReferenceKey(ref, type, intern, &key); }), error)
+            << ref << " at step " << step;
+        if (error != -1) continue; // -1: none
+        ASSERT_EQ(id, wantId) << ref << " as type " << type << " at step " << step;
+        ASSERT_EQ(id >= 0 ? CRegisterBelegung_tiger::KeyText(id) : key, want) << ref << " at step " << step;
+        if (pick(50) == 0) {
+            // A new build: a new key table.
+            g_RegsState_tiger.keys = TigerKeyTable{};
+        }
+    }
+}
+
 TEST_F(TigerRegs, SavingAroundCalls) {
     g_HighPriorityProcess = 0;
     CRegisterBelegung_tiger a = Section();
