@@ -33,12 +33,14 @@ public:
         if (this != &other) {
             m_map = other.m_map;
             Reindex();
+            m_generation = NextGeneration();
         }
         return *this;
     }
     VariableMap_tiger& operator=(std::initializer_list<Map::value_type> entries) {
         m_map = entries;
         Reindex();
+        m_generation = NextGeneration();
         return *this;
     }
     bool operator==(const VariableMap_tiger& other) const { return m_map == other.m_map; }
@@ -53,6 +55,7 @@ public:
     }
     size_t count(std::string_view name) const { return m_index.count(name); }
     std::string& operator[](const std::string& name) {
+        m_generation = NextGeneration();
         if (const auto it = m_index.find(name); it != m_index.end()) return it->second->second;
         const auto entry = m_map.try_emplace(name).first;
         m_index.emplace(std::string_view(entry->first), entry);
@@ -66,6 +69,7 @@ public:
     void clear() {
         m_index.clear();
         m_map.clear();
+        m_generation = NextGeneration();
     }
     bool empty() const { return m_map.empty(); }
     size_t size() const { return m_map.size(); }
@@ -75,6 +79,10 @@ public:
     const_iterator end() const { return m_map.end(); }
     // The entries as a plain map (names in order).
     const Map& Entries() const { return m_map; }
+    // A number no other state of any map had: each write (and each
+    // operator[], which may be one) takes a new one, so that an answer read
+    // from the map can be kept until the map changes.
+    uint64_t Generation() const { return m_generation; }
 
 private:
     void Reindex() {
@@ -84,7 +92,13 @@ private:
             m_index.emplace(std::string_view(it->first), it);
     }
 
+    static uint64_t NextGeneration() {
+        static uint64_t last = 0;
+        return ++last;
+    }
+
     Map m_map;
+    uint64_t m_generation = NextGeneration();
     // Views of the map's keys: a std::map node never moves.
     std::unordered_map<std::string_view, iterator, TextHash, std::equal_to<>> m_index;
 };

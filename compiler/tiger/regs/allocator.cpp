@@ -159,10 +159,13 @@ int IsSameRegister(std::string a, std::string b) {
 
 // ---- construction and whole-allocator state --------------------------------
 
-CRegisterBelegung_tiger::CRegisterBelegung_tiger() = default;
+CRegisterBelegung_tiger::CRegisterBelegung_tiger() {
+    NewFiles();
+}
 
 CRegisterBelegung_tiger::CRegisterBelegung_tiger(int wholeFiles, int alternateWindow)
     : m_WholeFiles(wholeFiles), m_AlternateWindow(alternateWindow) {
+    NewFiles();
     if (alternateWindow == 0) {
         m_XYLow = 0, m_XYHigh = 15, m_JKLow = 16, m_JKHigh = 30;
     } else if (wholeFiles == 0) {
@@ -171,20 +174,53 @@ CRegisterBelegung_tiger::CRegisterBelegung_tiger(int wholeFiles, int alternateWi
 }
 
 CRegisterBelegung_tiger::CRegisterBelegung_tiger(const CRegisterBelegung_tiger& other)
-    : m_Files(other.m_Files), m_Taken(other.m_Taken), m_KeySlots(other.m_KeySlots),
-      m_IndexedSlots(other.m_IndexedSlots), m_ValueBits(other.m_ValueBits), m_SecondBits(other.m_SecondBits),
-      m_RegisterVariables(other.m_RegisterVariables), m_CjmpCount(other.m_CjmpCount),
+    : m_RegisterVariables(other.m_RegisterVariables), m_CjmpCount(other.m_CjmpCount),
       m_WholeFiles(other.m_WholeFiles), m_AlternateWindow(other.m_AlternateWindow), m_CachingDisabled(0),
       m_XYLow(other.m_XYLow), m_XYHigh(other.m_XYHigh), m_JKLow(other.m_JKLow), m_JKHigh(other.m_JKHigh),
-      m_LoopDepth(other.m_LoopDepth), m_LoopTolerant(other.m_LoopTolerant) {}
+      m_LoopDepth(other.m_LoopDepth), m_LoopTolerant(other.m_LoopTolerant) {
+    ShareFiles(other);
+}
+
+CRegisterBelegung_tiger::~CRegisterBelegung_tiger() {
+    ReleaseFiles();
+}
+
+void CRegisterBelegung_tiger::NewFiles() {
+    for (FileState*& f : m_State)
+        f = new FileState;
+}
+
+void CRegisterBelegung_tiger::ShareFiles(const CRegisterBelegung_tiger& other) {
+    for (size_t f = 0; f < m_State.size(); ++f) {
+        m_State[f] = other.m_State[f];
+        ++m_State[f]->sharers;
+    }
+}
+
+void CRegisterBelegung_tiger::ReleaseFiles() {
+    for (FileState*& f : m_State) {
+        if (f && --f->sharers == 0) delete f;
+        f = nullptr;
+    }
+}
+
+CRegisterBelegung_tiger::FileState& CRegisterBelegung_tiger::Unshare(int file) {
+    FileState*& f = m_State[static_cast<size_t>(file)];
+    auto* own = new FileState(*f);
+    own->sharers = 1;
+    --f->sharers;
+    f = own;
+    return *own;
+}
 
 void CRegisterBelegung_tiger::RestoreState(const CRegisterBelegung_tiger& saved) {
-    m_Files = saved.m_Files;
-    m_Taken = saved.m_Taken;
-    m_KeySlots = saved.m_KeySlots;
-    m_IndexedSlots = saved.m_IndexedSlots;
-    m_ValueBits = saved.m_ValueBits;
-    m_SecondBits = saved.m_SecondBits;
+    if (&saved != this) {
+        // The saved files first: a file both hold must not drop to no holder.
+        std::array<FileState*, 4> old = m_State;
+        ShareFiles(saved);
+        for (FileState* f : old)
+            if (--f->sharers == 0) delete f;
+    }
     m_RegisterVariables = saved.m_RegisterVariables;
     m_CjmpCount = saved.m_CjmpCount;
     m_WholeFiles = saved.m_WholeFiles;
@@ -212,13 +248,14 @@ void CRegisterBelegung_tiger::PromoteSecond(Register& r, bool withType) {
 }
 
 void CRegisterBelegung_tiger::RebuildIndex() {
-    m_KeySlots = {};
-    m_IndexedSlots = {};
-    m_ValueBits = {};
-    m_SecondBits = {};
-    for (int file = 0; file < 4; ++file)
+    for (int file = 0; file < 4; ++file) {
+        FileState& f = Own(file);
+        f.keySlots = {};
+        f.indexedSlots = 0;
+        f.valueBits = f.secondBits = 0;
         for (int n = 0; n < 32; ++n)
             IndexSlots(file, n, true);
+    }
 }
 
 void CRegisterBelegung_tiger::MergeState(CRegisterBelegung_tiger* other) {
@@ -228,8 +265,9 @@ void CRegisterBelegung_tiger::MergeState(CRegisterBelegung_tiger* other) {
     m_JKLow = other->m_JKLow, m_JKHigh = other->m_JKHigh;
     if (m_CjmpCount != other->m_CjmpCount) RaiseCompileError(1);
     for (int file = 0; file < 4; ++file) {
-        const size_t f = static_cast<size_t>(file);
-        if (std::memcmp(&m_Files[f], &other->m_Files[f], sizeof(m_Files[f])) == 0) continue;
+        // A file both still share is unchanged since the block opened.
+        if (m_State[static_cast<size_t>(file)] == other->m_State[static_cast<size_t>(file)]) continue;
+        if (std::memcmp(&State(file).regs, &other->State(file).regs, sizeof(FileState::regs)) == 0) continue;
         for (int n = 0; n < Tracked(file); ++n) {
             Register& a = Reg(file, n);
             const Register& b = other->At(file, n);
@@ -263,19 +301,20 @@ void CRegisterBelegung_tiger::MergeState(CRegisterBelegung_tiger* other) {
 
 void CRegisterBelegung_tiger::Reset() {
     m_CjmpCount = 0;
-    for (auto& file : m_Files)
-        for (Register& r : file) {
+    for (int file = 0; file < 4; ++file) {
+        FileState& f = Own(file);
+        for (Register& r : f.regs) {
             r.inUse = 0;
             r.useCount = 0;
             EmptySlot(r.value, true);
             EmptySlot(r.second, true);
             r.stamp = -1;
         }
-    m_KeySlots = {};
-    m_IndexedSlots = {};
-    m_ValueBits = {};
-    m_SecondBits = {};
-    m_Taken = {};
+        f.keySlots = {};
+        f.indexedSlots = 0;
+        f.valueBits = f.secondBits = 0;
+        f.taken = 0;
+    }
 }
 
 void CRegisterBelegung_tiger::EnterLoop() {
@@ -309,7 +348,7 @@ void CRegisterBelegung_tiger::MergeUsedRegisters(CRegisterBelegung_tiger* other)
     if (other->m_CjmpCount > 0) m_CjmpCount = other->m_CjmpCount;
     for (int file = 0; file < 4; ++file)
         for (int n = 0; n < Tracked(file); ++n)
-            if (other->At(file, n).used) Reg(file, n).used = 1;
+            if (other->At(file, n).used && !At(file, n).used) Reg(file, n).used = 1;
 }
 
 int CRegisterBelegung_tiger::IsRegisterGroupUsed(int compute, int firstFile, int first) const {
@@ -340,14 +379,14 @@ bool CRegisterBelegung_tiger::ReuseAllowed(int file, int n, int width) const {
 }
 
 int CRegisterBelegung_tiger::FindFreeRegisters(std::string* result, int compute, int firstFile, int width,
-                                               int type, const std::string* key, int* reused) {
+                                               int type, const std::string* key, int keyId, int* reused) {
     if (width != 1 && width != 2 && width != 4) RaiseCompileError(1);
     const int file = FileIndex(compute, firstFile);
     int lo = 0, hi = 0;
     Window(file, lo, hi);
     // A key first interned by InvalidateAliases below is held by no slot:
     // -1 stands for it as well.
-    const int id = key ? FindKey(*key) : -1;
+    const int id = keyId;
     auto take = [&](int r) {
         *result = TakeRegisters(compute, firstFile, width, r, id);
         return 1;
@@ -355,7 +394,7 @@ int CRegisterBelegung_tiger::FindFreeRegisters(std::string* result, int compute,
 
     if (key && !key->empty()) {
         // The registers holding the key, lowest first, slot 1 before slot 2.
-        for (uint64_t held = id > 0 ? m_KeySlots[Bucket(id)][file] & WindowSlots(lo, hi) : 0; held;
+        for (uint64_t held = id > 0 ? State(file).keySlots[Bucket(id)] & WindowSlots(lo, hi) : 0; held;
              held &= held - 1) {
             const int bit = std::countr_zero(held), r = bit >> 1;
             if ((r - lo) % width != 0 || !GroupFits(file, r, width)) continue;
@@ -366,14 +405,14 @@ int CRegisterBelegung_tiger::FindFreeRegisters(std::string* result, int compute,
                 return take(r);
             }
         }
-        if ((*key)[0] == '@') InvalidateAliases(*key);
+        if ((*key)[0] == '@') id >= 0 ? InvalidateAliasesOf(id) : InvalidateAliases(*key);
     }
     if (key && reused) *reused = 0;
 
     // Only a single register asks for it.
     const bool manyPairs = width == 1 && FreePairsIn(file) >= 3;
-    const size_t f = static_cast<size_t>(file);
-    const uint32_t taken = m_Taken[f], valued = m_ValueBits[f], secondValued = m_SecondBits[f];
+    const FileState& state = State(file);
+    const uint32_t taken = state.taken, valued = state.valueBits, secondValued = state.secondBits;
     // The group starts: from lo in steps of width, up to hi, the group inside the file.
     const int last = std::min(hi, Tracked(file) - width);
     const uint32_t stride = width == 1 ? ~uint32_t{0} : width == 2 ? 0x55555555u : 0x11111111u;
@@ -448,9 +487,10 @@ int CRegisterBelegung_tiger::AllocRegister(std::string* result, int compute, int
                                            const char* variable, int* reused) {
     std::string key;
     const std::string* keyPtr = nullptr;
+    int id = -1;
     if (variable) {
-        key = NormaliseVariableKey(variable, type);
-        keyPtr = &key;
+        id = ReferenceKey(variable, type, false, &key);
+        keyPtr = id >= 0 ? &KeyText(id) : &key;
     }
     int* reusedPtr = variable ? reused : nullptr;
     int width = 1;
@@ -479,10 +519,9 @@ int CRegisterBelegung_tiger::AllocRegister(std::string* result, int compute, int
     default:
         RaiseCompileError(1);
     }
-    std::string found;
-    FindFreeRegisters(&found, compute, firstFile, width, type, keyPtr, reusedPtr);
-    if (compute) found = std::string(floatPrefix ? "F" : "") + (firstFile ? "X" : "Y") + found;
-    *result = found;
+    // `variable` is in `key` by now, so the result may be its buffer.
+    FindFreeRegisters(result, compute, firstFile, width, type, keyPtr, id, reusedPtr);
+    if (compute) result->insert(0, floatPrefix ? (firstFile ? "FX" : "FY") : (firstFile ? "X" : "Y"));
     return 1;
 }
 
@@ -571,11 +610,21 @@ void CRegisterBelegung_tiger::ReserveRegister(const std::string& operand) {
     ForEachNamed(d, operand, false, &CRegisterBelegung_tiger::ReserveOne);
 }
 
+namespace {
+// std::popcount is a library call on the baseline x86-64 the build targets;
+// the free counts are asked for at every allocation.
+int CountBits(uint32_t v) {
+    v = v - ((v >> 1) & 0x55555555u);
+    v = (v & 0x33333333u) + ((v >> 2) & 0x33333333u);
+    return static_cast<int>((((v + (v >> 4)) & 0x0F0F0F0Fu) * 0x01010101u) >> 24);
+}
+} // namespace
+
 int CRegisterBelegung_tiger::CountFreeRegisters(int compute, int firstFile) const {
     const int file = FileIndex(compute, firstFile);
     int lo = 0, hi = 0;
     Window(file, lo, hi);
-    return std::popcount(FreeBits(file) & WindowBits(lo, hi));
+    return CountBits(FreeBits(file) & WindowBits(lo, hi));
 }
 
 // The pairs n, n + 1 from lo in steps of two, n below hi, both free.
@@ -585,7 +634,7 @@ int CRegisterBelegung_tiger::FreePairsIn(int file) const {
     if (lo >= hi) return 0;
     const uint32_t free = FreeBits(file);
     const uint32_t starts = WindowBits(lo, hi - 1) & (lo & 1 ? 0xAAAAAAAAu : 0x55555555u);
-    return std::popcount(free & (free >> 1) & starts);
+    return CountBits(free & (free >> 1) & starts);
 }
 
 int CRegisterBelegung_tiger::CountFreePairs(int compute, int firstFile) const {
@@ -657,8 +706,8 @@ void CRegisterBelegung_tiger::MarkRegistersUsed(const std::vector<std::string>* 
         const int file = FirstFileOf(d);
         for (int n = d.low; n <= d.high; ++n) {
             if (n < 0 || n >= Tracked(file)) RaiseCompileError(1);
-            Reg(file, n).used = 1;
-            if (d.isBothBlocks) Reg(1, n).used = 1;
+            if (!At(file, n).used) Reg(file, n).used = 1;
+            if (d.isBothBlocks && !At(1, n).used) Reg(1, n).used = 1;
         }
     }
 }

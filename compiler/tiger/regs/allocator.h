@@ -25,7 +25,7 @@ public:
     CRegisterBelegung_tiger(int wholeFiles, int alternateWindow);
     CRegisterBelegung_tiger(const CRegisterBelegung_tiger& other);
     CRegisterBelegung_tiger& operator=(const CRegisterBelegung_tiger&) = delete;
-    virtual ~CRegisterBelegung_tiger() = default;
+    virtual ~CRegisterBelegung_tiger();
     // Back to the state of `saved`, a copy taken earlier, in place: whatever
     // refers to this allocator keeps referring to it.
     void RestoreState(const CRegisterBelegung_tiger& saved);
@@ -50,7 +50,10 @@ public:
     int AllocRegister(std::string* result, int compute, int firstFile, int type, const char* variable,
                       int* reused);
     int FindFreeRegisters(std::string* result, int compute, int firstFile, int width, int type,
-                          const std::string* key, int* reused);
+                          const std::string* key, int* reused) {
+        return FindFreeRegisters(result, compute, firstFile, width, type, key, key ? FindKey(*key) : -1,
+                                 reused);
+    }
     int FindFreeXRegister(std::string* r, int type, const std::string* key, int* reused);
     int FindFreeXPair(std::string* r, int type, const std::string* key, int* reused);
     int FindFreeXQuad(std::string* r, int type, const std::string* key, int* reused);
@@ -130,6 +133,10 @@ public:
     static int InternKey(const std::string& key);
     // -1 for a key never interned: no slot holds it.
     static int FindKey(const std::string& key);
+    // The number FindKey (InternKey when `intern`) gives the key
+    // NormaliseVariableKey(reference, type) makes; that key is in `key` when
+    // the answer is -1, else it is KeyText of the answer.
+    int ReferenceKey(const std::string& reference, int type, bool intern, std::string* key = nullptr);
     static bool KeyHasIndex(int id) { return id & 1; }
     // Small: a copy of every register is kept per open block.
     struct Register {
@@ -142,7 +149,7 @@ public:
         Slot second; // slot 2
     };
     // File 0 X, 1 Y, 2 J, 3 K. J and K track 0-30.
-    const Register& At(int file, int number) const { return m_Files[file][number]; }
+    const Register& At(int file, int number) const { return m_State[file]->regs[number]; }
     int CjmpCount() const { return m_CjmpCount; }
     int LoopDepth() const { return m_LoopDepth; }
     int XYLow() const { return m_XYLow; }
@@ -156,13 +163,13 @@ private:
     }
     static int Tracked(int file) { return file < 2 ? 32 : 31; }
     void Window(int file, int& lo, int& hi) const;
-    Register& Reg(int file, int number) { return m_Files[file][number]; }
+    Register& Reg(int file, int number) { return Own(file).regs[number]; }
     bool IsFree(int file, int n) const { return n < Tracked(file) && !At(file, n).inUse; }
     // J31 and K31 are not tracked: the partner of J30 and K30 counts as free.
     bool PartnerTaken(int file, int n) const { return (n ^ 1) < Tracked(file) && At(file, n ^ 1).inUse; }
-    // The free tracked registers of a file as bits, from m_Taken.
+    // The free tracked registers of a file as bits, from its taken bits.
     uint32_t FreeBits(int file) const {
-        return ~m_Taken[static_cast<size_t>(file)] & (file < 2 ? ~uint32_t{0} : ~uint32_t{0} >> 1);
+        return ~m_State[file]->taken & (file < 2 ? ~uint32_t{0} : ~uint32_t{0} >> 1);
     }
     // Registers lo..hi as bits.
     static uint32_t WindowBits(int lo, int hi) {
@@ -174,10 +181,13 @@ private:
     void SetInUse(Register& r, int file, int n, int8_t inUse) {
         r.inUse = inUse;
         const uint32_t bit = uint32_t{1} << n;
-        uint32_t& taken = m_Taken[static_cast<size_t>(file)];
+        uint32_t& taken = Own(file).taken;
         taken = inUse ? taken | bit : taken & ~bit;
     }
     bool ReuseAllowed(int file, int n, int width) const;
+    // keyId: FindKey of *key, -1 without a key.
+    int FindFreeRegisters(std::string* result, int compute, int firstFile, int width, int type,
+                          const std::string* key, int keyId, int* reused);
     bool GroupFits(int file, int start, int width) const { return start + width <= Tracked(file); }
     // The files an operand names (X and Y for "R") and its numbers.
     void ForEachNamed(const RegisterDescriptor& d, const std::string& text, bool allowIaluGroup,
@@ -187,30 +197,47 @@ private:
     void ReserveOne(int file, int n);
     static void EmptySlot(Slot& s, bool withType);
     // hit(key number) selects the values to forget; only the registers
-    // `candidates` names when given (slot bits as in m_KeySlots).
+    // `candidates` names when given (slot bits as in keySlots).
     template <class Hit>
     void ForgetWhere(const Hit& hit, const std::array<uint64_t, 4>* candidates = nullptr);
     void InvalidateAliasesOf(int id);
+    // InvalidateUnnamedStore for a reference known to have no key.
+    void UnnamedStore(const std::string& reference);
     void RecordValue(const std::string& reference, const std::string& registerOperand, int type,
                      bool secondSlot);
     // Slot 2 moves into slot 1 and slot 2 is emptied.
     static void PromoteSecond(Register& r, bool withType);
 
-    std::array<std::array<Register, 32>, 4> m_Files{};
-    // Bit n of a file: its register n is in use (inUse, kept alongside so
-    // that counting free registers reads one word).
-    std::array<uint32_t, 4> m_Taken{};
     // Where each key is held, so that a look-up by key visits only the
     // registers that may hold it: per file, bit 2n is slot 1 of register n and
     // bit 2n+1 its slot 2; a valid slot's bit is set in its key's bucket, and
-    // in m_IndexedSlots too when the key has an index.
+    // in indexedSlots too when the key has an index.
     static constexpr int kKeyBuckets = 32;
     static int Bucket(int id) { return (id >> 1) & (kKeyBuckets - 1); }
-    std::array<std::array<uint64_t, 4>, kKeyBuckets> m_KeySlots{};
-    std::array<uint64_t, 4> m_IndexedSlots{};
-    // Per file, bit n: slot 1 (m_ValueBits) or slot 2 (m_SecondBits) of
-    // register n is valid; kept with the index.
-    std::array<uint32_t, 4> m_ValueBits{}, m_SecondBits{};
+    // One file's registers with their index. Copies of the allocator share a
+    // file until one of them changes it: every open block copies the
+    // allocator, most change one or two files, and deeply nested blocks
+    // would otherwise keep thousands of whole copies.
+    struct FileState {
+        std::array<Register, 32> regs{};
+        std::array<uint64_t, kKeyBuckets> keySlots{};
+        uint64_t indexedSlots = 0;
+        // Bit n: register n is in use (inUse, kept alongside so that counting
+        // free registers reads one word); its slot 1 (valueBits) or slot 2
+        // (secondBits) is valid, kept with the index.
+        uint32_t taken = 0, valueBits = 0, secondBits = 0;
+        int sharers = 1; // the allocators holding it; no part of the state
+    };
+    std::array<FileState*, 4> m_State{};
+    const FileState& State(int file) const { return *m_State[static_cast<size_t>(file)]; }
+    FileState& Own(int file) {
+        FileState* p = m_State[static_cast<size_t>(file)];
+        return p->sharers == 1 ? *p : Unshare(file);
+    }
+    FileState& Unshare(int file);
+    void NewFiles();
+    void ShareFiles(const CRegisterBelegung_tiger& other);
+    void ReleaseFiles();
     void IndexSlots(int file, int n, bool add);
     void RebuildIndex();
     // Brackets a change of one register's slots.
@@ -246,12 +273,12 @@ inline void CRegisterBelegung_tiger::IndexSlots(int file, int n, bool add) {
     for (int s = 0; s < 2; ++s) {
         if (!slots[s]->valid) continue;
         const uint64_t bit = uint64_t{1} << (2 * n + s);
-        uint32_t& valid = (s == 0 ? m_ValueBits : m_SecondBits)[static_cast<size_t>(file)];
+        FileState& f = Own(file);
+        uint32_t& valid = s == 0 ? f.valueBits : f.secondBits;
         valid = add ? valid | uint32_t{1} << n : valid & ~(uint32_t{1} << n);
-        uint64_t& bucket = m_KeySlots[Bucket(slots[s]->id)][file];
+        uint64_t& bucket = f.keySlots[static_cast<size_t>(Bucket(slots[s]->id))];
         bucket = add ? bucket | bit : bucket & ~bit;
-        if (KeyHasIndex(slots[s]->id))
-            m_IndexedSlots[file] = add ? m_IndexedSlots[file] | bit : m_IndexedSlots[file] & ~bit;
+        if (KeyHasIndex(slots[s]->id)) f.indexedSlots = add ? f.indexedSlots | bit : f.indexedSlots & ~bit;
     }
 }
 

@@ -12,6 +12,7 @@
 #include "number_literals.h"
 #include "text_utils.h"
 
+#include <array>
 #include <bit>
 #include <cctype>
 #include <cstdlib>
@@ -111,11 +112,16 @@ std::string WithAnyElementIndexes(const std::string& reference) {
 
 // ASCII letters, digits, '_' and '@' only.
 bool IsBareName(const std::string& text) {
+    static constexpr auto kBare = [] {
+        std::array<bool, 256> bare{};
+        for (int c = 0; c < 256; ++c)
+            bare[static_cast<size_t>(c)] = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
+                                           (c >= '0' && c <= '9') || c == '_' || c == '@';
+        return bare;
+    }();
     if (text.empty()) return false;
     for (const char c : text)
-        if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' ||
-              c == '@'))
-            return false;
+        if (!kBare[static_cast<unsigned char>(c)]) return false;
     return true;
 }
 
@@ -143,6 +149,46 @@ int CRegisterBelegung_tiger::FindKey(const std::string& key) {
     const TigerKeyTable& table = Keys();
     auto it = table.numbers.find(key);
     return it == table.numbers.end() ? -1 : it->second;
+}
+
+// A statement names the same few variables and constants over and over, and
+// each look-up would take the reference apart and find its key anew. A plain
+// reference (a bare name or constant) keeps its number: a name's key depends
+// on the variable map and the priority only, a constant's on its type only.
+int CRegisterBelegung_tiger::ReferenceKey(const std::string& reference, int type, bool intern,
+                                          std::string* key) {
+    using Key = TigerKeyTable::References::Key;
+    TigerKeyTable::References& memo = Keys().references;
+    // A constant's key as the expression compiler wrote it is its text.
+    if (StartsWith(reference, "@KONST@")) {
+        const int id = intern ? InternKey(reference) : FindKey(reference);
+        if (id < 0 && key) *key = reference;
+        return id;
+    }
+    Key* known = nullptr;
+    bool valid = false, constant = false;
+    if (IsBareName(reference)) {
+        constant = IsNumericConstant(reference);
+        if (!constant) {
+            known = &memo.names[reference];
+            valid = known->generation == g_VariableMap_tiger.Generation() &&
+                    known->highPriority == g_HighPriorityProcess;
+        } else {
+            // The constant's text per type as FormatConstant writes it.
+            known = &memo.constants[type == 5 ? 1 : type == 7 ? 2 : type == 8 ? 3 : 0][reference];
+            valid = known->generation != 0;
+        }
+        if (valid && known->id >= 0) return known->id;
+    }
+    if (known && !valid)
+        *known = {NormaliseVariableKey(reference, type), -1, g_HighPriorityProcess,
+                  constant ? 1 : g_VariableMap_tiger.Generation()};
+    std::string made = known ? std::string() : NormaliseVariableKey(reference, type);
+    const std::string& text = known ? known->text : made;
+    const int id = intern ? InternKey(text) : FindKey(text);
+    if (known) known->id = id;
+    if (id < 0 && key) *key = text;
+    return id;
 }
 
 std::string CRegisterBelegung_tiger::NormaliseVariableKey(std::string reference, int type) {
@@ -323,13 +369,14 @@ int CRegisterBelegung_tiger::FindCachedVariable(const std::string& reference, in
     default:
         RaiseCompileError(1);
     }
-    const int id = FindKey(NormaliseVariableKey(reference, type));
+    const int id = ReferenceKey(reference, type, false);
     if (id < 0) return 0;
     int flags = 0;
     auto scan = [&](int lo, int hi, int first, int firstFlag, int secondFlag) {
         for (int which = 0; which < 2; ++which) {
             const int file = first + which;
-            for (uint64_t held = m_KeySlots[Bucket(id)][file] & WindowSlots(lo, hi); held; held &= held - 1) {
+            for (uint64_t held = State(file).keySlots[Bucket(id)] & WindowSlots(lo, hi); held;
+                 held &= held - 1) {
                 const int bit = std::countr_zero(held), r = bit >> 1;
                 const Register& x = At(file, r);
                 const Slot& slot = bit & 1 ? x.second : x.value;
@@ -348,7 +395,7 @@ int CRegisterBelegung_tiger::FindCachedVariable(const std::string& reference, in
 void CRegisterBelegung_tiger::RecordValue(const std::string& reference, const std::string& registerOperand,
                                           int type, bool secondSlot) {
     if (m_CachingDisabled) return;
-    const int id = InternKey(NormaliseVariableKey(reference, type));
+    const int id = ReferenceKey(reference, type, true);
     InvalidateAliasesOf(id);
     if (id == 0) return;
     ValueOperand op;
@@ -428,9 +475,9 @@ void CRegisterBelegung_tiger::InvalidateAliasesOf(int id) {
     const std::string& key = KeyText(id);
     // Without an index the key aliases only itself and keys with an index.
     if (!KeyHasIndex(id)) {
-        std::array<uint64_t, 4> candidates = m_IndexedSlots;
+        std::array<uint64_t, 4> candidates;
         for (int file = 0; file < 4; ++file)
-            candidates[file] |= m_KeySlots[Bucket(id)][file];
+            candidates[file] = State(file).indexedSlots | State(file).keySlots[Bucket(id)];
         ForgetWhere(
             [&](int cached) {
                 return cached == id || (KeyHasIndex(cached) && MayAlias(KeyText(cached), key) != 0);
@@ -442,12 +489,20 @@ void CRegisterBelegung_tiger::InvalidateAliasesOf(int id) {
 
 void CRegisterBelegung_tiger::InvalidateVariable(const std::string& reference) {
     if (IsNumericConstant(RemoveBlanks(reference))) return;
-    InvalidateAliases(NormaliseVariableKey(reference, 0));
-    InvalidateUnnamedStore(reference);
+    const int id = ReferenceKey(reference, 0, true);
+    InvalidateAliasesOf(id);
+    // The empty key is number 0.
+    if (id != 0) return;
+    UnnamedStore(reference);
 }
 
 void CRegisterBelegung_tiger::InvalidateUnnamedStore(const std::string& reference) {
-    if (!NormaliseVariableKey(reference, 0).empty()) return;
+    // The empty key is number 0; a key never interned is not empty.
+    if (ReferenceKey(reference, 0, false) != 0) return;
+    UnnamedStore(reference);
+}
+
+void CRegisterBelegung_tiger::UnnamedStore(const std::string& reference) {
     // Through a pointer, or into a DATA structure chosen at run time: any
     // global the code here can name.
     if (IsRegisterVariable_tiger(reference)) return InvalidateGlobalValues();

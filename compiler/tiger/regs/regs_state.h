@@ -5,6 +5,8 @@
 
 #include "tiger/regs/allocator.h"
 
+#include <array>
+#include <cstdint>
 #include <deque>
 #include <memory>
 #include <string>
@@ -18,6 +20,22 @@
 struct TigerKeyTable {
     std::deque<std::string> texts{std::string()};
     std::unordered_map<std::string, int> numbers{{std::string(), 0}};
+    // The key number of each plain reference taken apart so far: a name (as
+    // long as the variable map and the priority are those it was found with)
+    // and a constant (per type of its text). Only a shortcut of the same
+    // answer, so no part of the table's state.
+    struct References {
+        // The key and, once it has one, its number (-1 before).
+        struct Key {
+            std::string text;
+            int id = -1;
+            int highPriority = 0;
+            uint64_t generation = 0; // of the variable map, for a name; 0 for none yet
+        };
+        std::unordered_map<std::string, Key> names;
+        std::array<std::unordered_map<std::string, Key>, 4> constants;
+        bool operator==(const References&) const { return true; }
+    } references;
     bool operator==(const TigerKeyTable&) const = default;
 };
 

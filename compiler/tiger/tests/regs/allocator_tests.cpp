@@ -387,8 +387,30 @@ TEST_F(TigerRegs, LookUpsByKeyAgreeWithTheSlotsThroughEveryChange) {
         ASSERT_TRUE(copy.XYLow() == fresh.XYLow() && copy.XYHigh() == fresh.XYHigh() &&
                     copy.JKLow() == fresh.JKLow() && copy.JKHigh() == fresh.JKHigh());
     };
+    // Copies share what they have not changed: whatever `a` does later, a
+    // saved copy keeps every register it had when it was made, and its look-ups.
+    using Registers = std::vector<CRegisterBelegung_tiger::Register>;
+    auto registersOf = [](const CRegisterBelegung_tiger& of) {
+        Registers out;
+        for (int file = 0; file < 4; ++file)
+            for (int n = 0; n < 32; ++n)
+                out.push_back(of.At(file, n));
+        return out;
+    };
+    auto unchanged = [&](CRegisterBelegung_tiger& copy, const Registers& then, int step) {
+        const Registers now = registersOf(copy);
+        for (size_t i = 0; i < now.size(); ++i) {
+            const auto &x = now[i], &y = then[i];
+            ASSERT_TRUE(x.useCount == y.useCount && x.stamp == y.stamp && x.inUse == y.inUse &&
+                        x.locked == y.locked && x.used == y.used && x.value == y.value &&
+                        x.second == y.second)
+                << "register " << i % 32 << " of file " << i / 32 << " of a saved copy at step " << step;
+        }
+        check(copy, step);
+    };
     CRegisterBelegung_tiger a = Section();
     std::vector<std::unique_ptr<CRegisterBelegung_tiger>> saved, spares;
+    std::vector<Registers> savedRegisters;
     for (int step = 0; step < 4000; ++step) {
         const char* ref = refs[pick(std::size(refs))];
         switch (pick(12)) {
@@ -448,20 +470,88 @@ TEST_F(TigerRegs, LookUpsByKeyAgreeWithTheSlotsThroughEveryChange) {
             } else {
                 saved.push_back(std::make_unique<CRegisterBelegung_tiger>(a));
             }
+            savedRegisters.push_back(registersOf(a));
             break;
         case 10:
             if (!saved.empty()) {
+                unchanged(*saved.back(), savedRegisters.back(), step);
                 a.MergeState(saved.back().get());
                 spares.push_back(std::move(saved.back()));
                 saved.pop_back();
+                savedRegisters.pop_back();
             }
             break;
         default:
-            if (!saved.empty())
-                a.RestoreState(*saved[static_cast<size_t>(pick(static_cast<int>(saved.size())))]);
+            if (!saved.empty()) {
+                const auto i = static_cast<size_t>(pick(static_cast<int>(saved.size())));
+                unchanged(*saved[i], savedRegisters[i], step);
+                a.RestoreState(*saved[i]);
+            }
             break;
         }
         check(a, step);
+    }
+}
+
+// The key number a reference is looked up by is the one its taken-apart key
+// has, whatever the variable map, the priority and the key table went through
+// since the same reference was last looked up.
+TEST_F(TigerRegs, ReferenceKeysAreThoseOfTheirTakenApartKeys) {
+    const char* const refs[] = {"V",
+                                "I",
+                                "W",
+                                "A[7]",
+                                "A[I]",
+                                "7",
+                                "07H",
+                                "1.5",
+                                "@ILN@2V",
+                                "@IGN@2@PAR_5",
+                                "@KONST@07",
+                                "PAR_5",
+                                "CONST_TABELLE",
+                                "v",
+                                "A + 1"};
+    const char* const symbols[] = {"@ILN@2", "@IGN@2", "@IGB@2", "@FLN@2"};
+    std::mt19937 random(11);
+    auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+    CRegisterBelegung_tiger a = Section();
+    for (int step = 0; step < 3000; ++step) {
+        switch (pick(8)) {
+        case 0: // a (re)declaration
+            g_VariableMap_tiger[std::string(1, "VIW"[pick(3)])] =
+                symbols[pick(4)] + std::string(1, "VIW"[pick(3)]);
+            break;
+        case 1:
+            g_HighPriorityProcess = pick(2);
+            break;
+        case 2: // the map read through operator[] only
+            static_cast<void>(g_VariableMap_tiger["V"]);
+            break;
+        default:
+            break;
+        }
+        const std::string ref = refs[pick(std::size(refs))];
+        const int type = std::array{0, 3, 5, 7, 8}[static_cast<size_t>(pick(5))];
+        const bool intern = pick(2) != 0;
+        std::string want;
+        int wantId = -2;
+        const int error = ErrorOf([&] {
+            want = a.NormaliseVariableKey(ref, type);
+            wantId =
+                intern ? CRegisterBelegung_tiger::InternKey(want) : CRegisterBelegung_tiger::FindKey(want);
+        });
+        std::string key;
+        int id = -2;
+        ASSERT_EQ(ErrorOf([&] { id = a.ReferenceKey(ref, type, intern, &key); }), error)
+            << ref << " at step " << step;
+        if (error != -1) continue; // -1: none
+        ASSERT_EQ(id, wantId) << ref << " as type " << type << " at step " << step;
+        ASSERT_EQ(id >= 0 ? CRegisterBelegung_tiger::KeyText(id) : key, want) << ref << " at step " << step;
+        if (pick(50) == 0) {
+            // A new build: a new key table.
+            g_RegsState_tiger.keys = TigerKeyTable{};
+        }
     }
 }
 
