@@ -157,21 +157,36 @@ StackNeed LineStackNeed(std::string_view line) {
     return need;
 }
 
+namespace {
+
+// `one` run after the code `total` stands for; `lowest` is the least the
+// code's net reached.
+void Follow(StackNeed& total, int& lowest, const StackNeed& one) {
+    if (one.clears) {
+        total.peak = std::max(total.peak, one.peak);
+        total.net = lowest + one.net;
+        total.clears = true;
+    } else {
+        total.peak = std::max(total.peak, total.net + one.peak);
+        total.net += one.net;
+    }
+    lowest = std::min(lowest, total.net);
+}
+
+} // namespace
+
 StackNeed CodeStackNeed(std::string_view code) {
     StackNeed total;
     int lowest = 0;
-    ForEachLine(code, [&](std::string_view line) {
-        const StackNeed one = LineStackNeed(line);
-        if (one.clears) {
-            total.peak = std::max(total.peak, one.peak);
-            total.net = lowest + one.net;
-            total.clears = true;
-        } else {
-            total.peak = std::max(total.peak, total.net + one.peak);
-            total.net += one.net;
-        }
-        lowest = std::min(lowest, total.net);
-    });
+    ForEachLine(code, [&](std::string_view line) { Follow(total, lowest, LineStackNeed(line)); });
+    return total;
+}
+
+StackNeed CodeStackNeed(std::initializer_list<std::string_view> lines) {
+    StackNeed total;
+    int lowest = 0;
+    for (std::string_view line : lines)
+        Follow(total, lowest, LineStackNeed(line));
     return total;
 }
 

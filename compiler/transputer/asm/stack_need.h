@@ -3,6 +3,7 @@
 // its address is formed.
 #pragma once
 
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -21,6 +22,8 @@ StackNeed LineStackNeed(std::string_view line);
 // The need of the lines of `code`, run from top to bottom. Values below the
 // start that a call takes are only those the code itself reached.
 StackNeed CodeStackNeed(std::string_view code);
+// The same of lines given one by one.
+StackNeed CodeStackNeed(std::initializer_list<std::string_view> lines);
 // `first` then `second` with the value of `first` held while `second` runs:
 // when `second` needs every register, the value waits in a temporary.
 std::string LoadAbove(const std::string& first, const std::string& second);

@@ -264,16 +264,10 @@ void on_list::RemoveRevInstructions(LineList& l) {
     // moved above the other load, it must still fit over the values held
     // there, or the bottom one is pushed out.
     HeldValues held(l);
-    auto fits = [&](int first, std::initializer_list<const std::string*> was,
-                    std::initializer_list<const std::string*> now) {
-        auto peak = [](std::initializer_list<const std::string*> lines) {
-            std::string code;
-            for (const std::string* line : lines)
-                code += *line + "\n";
-            return CodeStackNeed(code).peak;
-        };
-        const int after = peak(now);
-        return after <= peak(was) || held.Before(first) + after <= 3;
+    auto fits = [&](int first, std::initializer_list<std::string_view> was,
+                    std::initializer_list<std::string_view> now) {
+        const int after = CodeStackNeed(now).peak;
+        return after <= CodeStackNeed(was).peak || held.Before(first) + after <= 3;
     };
     // From the sixth line on; only the rev itself is dropped, so a line keeps
     // the lines before it.
@@ -285,17 +279,19 @@ void on_list::RemoveRevInstructions(LineList& l) {
         }
         const int o1 = l.Prev(k), o2 = l.Prev(o1), o3 = l.Prev(o2);
         const std::string &t1 = l.Text(o1), &t2 = l.Text(o2), &t3 = l.Text(o3);
-        if (LoadsPlain(t1) && LoadsPlain(t2) && fits(o2, {&t2, &t1}, {&t1, &t2})) {
+        // Two loads of no element need the same: swapped, they fit where they were.
+        const bool elements = t1.find('[') != std::string::npos || t2.find('[') != std::string::npos;
+        if (LoadsPlain(t1) && LoadsPlain(t2) && (!elements || fits(o2, {t2, t1}, {t1, t2}))) {
             std::string first = t2;
             l.SetText(o2, t1);
             l.SetText(o1, std::move(first));
-        } else if (LoadsPlain(t1) && MovableLdnl(t2) && fits(o3, {&t3, &t2, &t1}, {&t1, &t3, &t2})) {
+        } else if (LoadsPlain(t1) && MovableLdnl(t2) && fits(o3, {t3, t2, t1}, {t1, t3, t2})) {
             // o3 o2 o1 become o1 o3 o2.
             std::string a = t3, b = t2;
             l.SetText(o3, t1);
             l.SetText(o2, std::move(a));
             l.SetText(o1, std::move(b));
-        } else if (MovableLdnl(t1) && LoadsPlain(t3) && fits(o3, {&t3, &t2, &t1}, {&t2, &t1, &t3})) {
+        } else if (MovableLdnl(t1) && LoadsPlain(t3) && fits(o3, {t3, t2, t1}, {t2, t1, t3})) {
             // o3 o2 o1 become o2 o1 o3.
             std::string a = t3;
             l.SetText(o3, t2);
