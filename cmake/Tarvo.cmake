@@ -388,14 +388,14 @@ function(tarvo_apply_code_flags all tests covered)
   endforeach()
 endfunction()
 
-# Where the checked code is optimised and the test programs' own is not, the
-# two share the inline functions and templates both use (the strings' and the
+# Where the checked code is optimised and the test programs' own is not (or
+# less: the gcc tree's test sources), the two share the inline functions and templates both use (the strings' and the
 # containers'), and the linker keeps the copy it meets first: the test
 # program's, unoptimised, which the checked code then calls too. The checked
 # static libraries a test program links come first, whole, so that their
 # copies serve both (the compilers' long tests ran in half the time).
 function(tarvo_checked_code_first tests)
-  if(NOT TARVO_CHECKED_CODE_FLAGS OR NOT TARVO_CHECKED_CODE_TARGETS)
+  if(NOT TARVO_CHECKED_CODE_TARGETS OR NOT (TARVO_CHECKED_CODE_FLAGS OR TARVO_TEST_CODE_FLAGS))
     return()
   endif()
   foreach(t IN LISTS tests)
