@@ -23,7 +23,7 @@ void CSource_Btocken_tiger::Reuse(std::string_view text, int position) {
 }
 
 void CSource_Btocken_tiger::NormalizeText() {
-    if (Text.find('@') != std::string::npos) Text = SubstituteSymbolAddresses_tiger(Text);
+    SubstituteSymbolAddressesInPlace_tiger(Text);
 }
 void CSource_Btocken_tiger::BuildPattern() {
     Memo = InstructionPattern_tiger(Text, Pattern);

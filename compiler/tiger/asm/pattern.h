@@ -11,6 +11,7 @@
 using LabelAnswers_tiger = std::vector<std::pair<std::string, bool>>;
 
 std::string SubstituteSymbolAddresses_tiger(const std::string& text);
+void SubstituteSymbolAddressesInPlace_tiger(std::string& text);
 
 std::string BuildInstructionPattern_tiger(const std::string& text, LabelAnswers_tiger* answers = nullptr);
 // The same into pattern, remembered per text for the build (until the
