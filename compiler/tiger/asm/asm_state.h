@@ -57,6 +57,17 @@ struct TigerShapeMemo {
     bool operator==(const TigerShapeMemo&) const = default;
 };
 
+// The words of a whole line whose instructions were all encoded from their
+// pattern memos: no symbol, label or jump in it, so the words depend only on
+// the text and the label answers, checked again when labels were added.
+// Emptied with PatternMemo.
+struct TigerLineMemo {
+    size_t labelCount = 0;
+    int count = 0;
+    uint32_t words[4] = {};
+    bool operator==(const TigerLineMemo&) const = default;
+};
+
 struct TigerAsmState {
     // Pattern text -> prototype encoder (owned).
     std::unordered_map<std::string, std::unique_ptr<CTIGERBtocken>, TextHash, std::equal_to<>> StatementMap;
@@ -71,6 +82,7 @@ struct TigerAsmState {
     // repeats most of its instruction texts.
     std::unordered_map<std::string, TigerPatternMemo, TextHash, std::equal_to<>> PatternMemo;
     std::unordered_map<std::string, TigerShapeMemo, TextHash, std::equal_to<>> ShapeMemo;
+    std::unordered_map<std::string, TigerLineMemo, TextHash, std::equal_to<>> LineMemo;
     bool operator==(const TigerAsmState&) const = default;
 };
 

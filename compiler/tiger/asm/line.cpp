@@ -268,9 +268,23 @@ int CheckTwoWordInstructions_tiger(InstructionLine_tiger& instructions) {
 void AssembleLine_tiger(const std::string& line, std::vector<uint32_t>& code) {
     int address = static_cast<int>(code.size());
     if (line.empty() || DefineLabel(line, address)) return;
+    auto& lines = g_AsmState_tiger.LineMemo;
+    const size_t labels = g_AsmState_tiger.LabelAddressMap.size();
+    const bool memoable = line.find('@') == std::string::npos;
+    if (memoable) {
+        auto it = lines.find(line);
+        if (it != lines.end()) {
+            if (it->second.labelCount == labels) {
+                code.insert(code.end(), it->second.words, it->second.words + it->second.count);
+                return;
+            }
+            lines.erase(it);
+        }
+    }
     static thread_local InstructionLine_tiger instructions;
     SplitInstructionLine_tiger(instructions, line);
     auto& map = g_AsmState_tiger.StatementMap;
+    bool remember = memoable;
     for (auto& i : instructions) {
         i->Line = &instructions;
         i->NormalizeText();
@@ -283,6 +297,7 @@ void AssembleLine_tiger(const std::string& line, std::vector<uint32_t>& code) {
             if (i->Memo) i->Memo->encoder = encoder;
         }
         i->Encoder = encoder;
+        remember = remember && i->Memo;
     }
     if (!MarkLongImmediates_tiger(instructions) || !CheckIaluUnits_tiger(instructions) ||
         !CheckTwoWordInstructions_tiger(instructions))
@@ -298,9 +313,17 @@ void AssembleLine_tiger(const std::string& line, std::vector<uint32_t>& code) {
         // A two-word instruction at position 3 rotates with the previous word;
         // when the earlier instructions wrote none it is encoded unrotated.
         if (i->Position == 3 && k == 0) i->Position = 1;
+        const size_t jumps = g_AsmState_tiger.JumpRecords.size();
         if (!i->Encode(words + k, &count, address + k)) RaiseCompileError(1);
+        remember = remember && count >= 1 && g_AsmState_tiger.JumpRecords.size() == jumps;
         k += count;
         if (k > 4) RaiseCompileError(1);
     }
     code.insert(code.end(), words, words + k);
+    if (remember) {
+        TigerLineMemo& m = lines[line];
+        m.labelCount = labels;
+        m.count = k;
+        std::copy(words, words + k, m.words);
+    }
 }
