@@ -57,14 +57,26 @@ struct TigerShapeMemo {
     bool operator==(const TigerShapeMemo&) const = default;
 };
 
+// An address look-up a symbol substitution made: the map (global or
+// local), the symbol and what it found ("" and false for nothing).
+struct TigerSymbolLookup {
+    bool global = false;
+    std::string symbol;
+    bool found = false;
+    std::string address;
+    bool operator==(const TigerSymbolLookup&) const = default;
+};
+
 // The words of a whole line whose instructions were all encoded from their
-// pattern memos: no symbol, label or jump in it, so the words depend only on
-// the text and the label answers, checked again when labels were added.
+// pattern memos: no label or jump in it, so the words depend only on the
+// text, the label answers (checked again when labels were added) and the
+// addresses its symbols were given (looked up again each time).
 // Emptied with PatternMemo.
 struct TigerLineMemo {
     size_t labelCount = 0;
     int count = 0;
     uint32_t words[4] = {};
+    std::vector<TigerSymbolLookup> lookups;
     bool operator==(const TigerLineMemo&) const = default;
 };
 

@@ -22,8 +22,8 @@ void CSource_Btocken_tiger::Reuse(std::string_view text, int position) {
     Memo = nullptr;
 }
 
-void CSource_Btocken_tiger::NormalizeText() {
-    SubstituteSymbolAddressesInPlace_tiger(Text);
+void CSource_Btocken_tiger::NormalizeText(std::vector<TigerSymbolLookup>* lookups) {
+    SubstituteSymbolAddressesInPlace_tiger(Text, lookups);
 }
 void CSource_Btocken_tiger::BuildPattern() {
     Memo = InstructionPattern_tiger(Text, Pattern);
@@ -270,24 +270,23 @@ void AssembleLine_tiger(const std::string& line, std::vector<uint32_t>& code) {
     if (line.empty() || DefineLabel(line, address)) return;
     auto& lines = g_AsmState_tiger.LineMemo;
     const size_t labels = g_AsmState_tiger.LabelAddressMap.size();
-    const bool memoable = line.find('@') == std::string::npos;
-    if (memoable) {
-        auto it = lines.find(line);
-        if (it != lines.end()) {
-            if (it->second.labelCount == labels) {
-                code.insert(code.end(), it->second.words, it->second.words + it->second.count);
-                return;
-            }
-            lines.erase(it);
+    if (auto it = lines.find(line); it != lines.end()) {
+        const TigerLineMemo& m = it->second;
+        if (m.labelCount == labels && SymbolLookupsHold_tiger(m.lookups)) {
+            code.insert(code.end(), m.words, m.words + m.count);
+            return;
         }
+        lines.erase(it);
     }
+    static thread_local std::vector<TigerSymbolLookup> lookups;
+    lookups.clear();
     static thread_local InstructionLine_tiger instructions;
     SplitInstructionLine_tiger(instructions, line);
     auto& map = g_AsmState_tiger.StatementMap;
-    bool remember = memoable;
+    bool remember = true;
     for (auto& i : instructions) {
         i->Line = &instructions;
-        i->NormalizeText();
+        i->NormalizeText(&lookups);
         i->BuildPattern();
         CTIGERBtocken* encoder = i->Memo ? i->Memo->encoder : nullptr;
         if (!encoder) {
@@ -325,5 +324,6 @@ void AssembleLine_tiger(const std::string& line, std::vector<uint32_t>& code) {
         m.labelCount = labels;
         m.count = k;
         std::copy(words, words + k, m.words);
+        m.lookups = lookups;
     }
 }

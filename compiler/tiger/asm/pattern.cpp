@@ -39,7 +39,16 @@ std::string SubstituteSymbolAddresses_tiger(const std::string& text) {
     return out;
 }
 
-void SubstituteSymbolAddressesInPlace_tiger(std::string& text) {
+bool SymbolLookupsHold_tiger(const std::vector<TigerSymbolLookup>& lookups) {
+    for (const TigerSymbolLookup& l : lookups) {
+        const auto& map = l.global ? g_AsmState_tiger.GlobalAddressMap : g_AsmState_tiger.LocalAddressMap;
+        auto it = map.find(l.symbol);
+        if (it == map.end() ? l.found : !l.found || it->second != l.address) return false;
+    }
+    return true;
+}
+
+void SubstituteSymbolAddressesInPlace_tiger(std::string& text, std::vector<TigerSymbolLookup>* lookups) {
     const size_t at = text.find('@');
     if (at == std::string::npos || text.find('@', at + 1) == std::string::npos) return;
     // The symbol runs from the first '@' to the first of ") ,]"; most texts
@@ -61,6 +70,9 @@ void SubstituteSymbolAddressesInPlace_tiger(std::string& text) {
     static thread_local std::string key;
     key.assign(text, at, size);
     auto it = map->find(key);
+    if (lookups)
+        lookups->push_back(
+            {scope == 'G', key, it != map->end(), it != map->end() ? it->second : std::string()});
     if (it == map->end()) return;
     const std::string& address = it->second;
     const std::string_view tail = std::string_view(text).substr(end);
