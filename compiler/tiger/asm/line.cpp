@@ -273,7 +273,8 @@ void AssembleLine_tiger(const std::string& line, std::vector<uint32_t>& code) {
     if (auto it = lines.find(line); it != lines.end()) {
         const TigerLineMemo& m = it->second;
         if (m.labelCount == labels && SymbolLookupsHold_tiger(m.lookups)) {
-            code.insert(code.end(), m.words, m.words + m.count);
+            for (int w = 0; w < m.count; ++w)
+                code.push_back(m.words[w]);
             return;
         }
         lines.erase(it);
