@@ -57,6 +57,29 @@ struct TigerShapeMemo {
     bool operator==(const TigerShapeMemo&) const = default;
 };
 
+// An address look-up a symbol substitution made: the map (global or
+// local), the symbol and what it found ("" and false for nothing).
+struct TigerSymbolLookup {
+    bool global = false;
+    std::string symbol;
+    bool found = false;
+    std::string address;
+    bool operator==(const TigerSymbolLookup&) const = default;
+};
+
+// The words of a whole line whose instructions were all encoded from their
+// pattern memos: no label or jump in it, so the words depend only on the
+// text, the label answers (checked again when labels were added) and the
+// addresses its symbols were given (looked up again each time).
+// Emptied with PatternMemo.
+struct TigerLineMemo {
+    size_t labelCount = 0;
+    int count = 0;
+    uint32_t words[4] = {};
+    std::vector<TigerSymbolLookup> lookups;
+    bool operator==(const TigerLineMemo&) const = default;
+};
+
 struct TigerAsmState {
     // Pattern text -> prototype encoder (owned).
     std::unordered_map<std::string, std::unique_ptr<CTIGERBtocken>, TextHash, std::equal_to<>> StatementMap;
@@ -71,6 +94,7 @@ struct TigerAsmState {
     // repeats most of its instruction texts.
     std::unordered_map<std::string, TigerPatternMemo, TextHash, std::equal_to<>> PatternMemo;
     std::unordered_map<std::string, TigerShapeMemo, TextHash, std::equal_to<>> ShapeMemo;
+    std::unordered_map<std::string, TigerLineMemo, TextHash, std::equal_to<>> LineMemo;
     bool operator==(const TigerAsmState&) const = default;
 };
 

@@ -22,8 +22,8 @@ void CSource_Btocken_tiger::Reuse(std::string_view text, int position) {
     Memo = nullptr;
 }
 
-void CSource_Btocken_tiger::NormalizeText() {
-    if (Text.find('@') != std::string::npos) Text = SubstituteSymbolAddresses_tiger(Text);
+void CSource_Btocken_tiger::NormalizeText(std::vector<TigerSymbolLookup>* lookups) {
+    SubstituteSymbolAddressesInPlace_tiger(Text, lookups);
 }
 void CSource_Btocken_tiger::BuildPattern() {
     Memo = InstructionPattern_tiger(Text, Pattern);
@@ -268,12 +268,26 @@ int CheckTwoWordInstructions_tiger(InstructionLine_tiger& instructions) {
 void AssembleLine_tiger(const std::string& line, std::vector<uint32_t>& code) {
     int address = static_cast<int>(code.size());
     if (line.empty() || DefineLabel(line, address)) return;
+    auto& lines = g_AsmState_tiger.LineMemo;
+    const size_t labels = g_AsmState_tiger.LabelAddressMap.size();
+    if (auto it = lines.find(line); it != lines.end()) {
+        const TigerLineMemo& m = it->second;
+        if (m.labelCount == labels && SymbolLookupsHold_tiger(m.lookups)) {
+            for (int w = 0; w < m.count; ++w)
+                code.push_back(m.words[w]);
+            return;
+        }
+        lines.erase(it);
+    }
+    static thread_local std::vector<TigerSymbolLookup> lookups;
+    lookups.clear();
     static thread_local InstructionLine_tiger instructions;
     SplitInstructionLine_tiger(instructions, line);
     auto& map = g_AsmState_tiger.StatementMap;
+    bool remember = true;
     for (auto& i : instructions) {
         i->Line = &instructions;
-        i->NormalizeText();
+        i->NormalizeText(&lookups);
         i->BuildPattern();
         CTIGERBtocken* encoder = i->Memo ? i->Memo->encoder : nullptr;
         if (!encoder) {
@@ -283,6 +297,7 @@ void AssembleLine_tiger(const std::string& line, std::vector<uint32_t>& code) {
             if (i->Memo) i->Memo->encoder = encoder;
         }
         i->Encoder = encoder;
+        remember = remember && i->Memo;
     }
     if (!MarkLongImmediates_tiger(instructions) || !CheckIaluUnits_tiger(instructions) ||
         !CheckTwoWordInstructions_tiger(instructions))
@@ -298,9 +313,18 @@ void AssembleLine_tiger(const std::string& line, std::vector<uint32_t>& code) {
         // A two-word instruction at position 3 rotates with the previous word;
         // when the earlier instructions wrote none it is encoded unrotated.
         if (i->Position == 3 && k == 0) i->Position = 1;
+        const size_t jumps = g_AsmState_tiger.JumpRecords.size();
         if (!i->Encode(words + k, &count, address + k)) RaiseCompileError(1);
+        remember = remember && count >= 1 && g_AsmState_tiger.JumpRecords.size() == jumps;
         k += count;
         if (k > 4) RaiseCompileError(1);
     }
     code.insert(code.end(), words, words + k);
+    if (remember) {
+        TigerLineMemo& m = lines[line];
+        m.labelCount = labels;
+        m.count = k;
+        std::copy(words, words + k, m.words);
+        m.lookups = lookups;
+    }
 }

@@ -23,7 +23,8 @@ public:
     // As if made anew from text and position (every member below), the
     // text's buffer kept.
     void Reuse(std::string_view text, int position);
-    void NormalizeText();
+    // Symbol addresses put in; the look-ups made are added to lookups.
+    void NormalizeText(std::vector<TigerSymbolLookup>* lookups = nullptr);
     void BuildPattern();
     std::string GetText() const { return Text; }
     const std::string& GetPattern() const { return Pattern; }

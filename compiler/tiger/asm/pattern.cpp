@@ -34,30 +34,48 @@ void ReplaceFirst(std::string& text, std::string_view from, std::string_view to)
 } // namespace
 
 std::string SubstituteSymbolAddresses_tiger(const std::string& text) {
-    size_t at = text.find('@');
-    if (at == std::string::npos || text.find('@', at + 1) == std::string::npos) return text;
-    // The symbol runs from the first '@' to the first of ") ,]" (views: most
-    // texts only have the address put in).
-    const std::string_view from = std::string_view(text).substr(at);
-    const size_t end = from.find_first_of(") ,]");
-    const std::string_view symbol = from.substr(0, end);
-    std::string_view tail = end == std::string_view::npos ? std::string_view() : from.substr(end);
-    if (symbol.size() < 4) return text;
-    char scope = symbol[2], kind = symbol[3];
-    if (kind != 'N' && kind != 'A') return text;
+    std::string out = text;
+    SubstituteSymbolAddressesInPlace_tiger(out);
+    return out;
+}
+
+bool SymbolLookupsHold_tiger(const std::vector<TigerSymbolLookup>& lookups) {
+    for (const TigerSymbolLookup& l : lookups) {
+        const auto& map = l.global ? g_AsmState_tiger.GlobalAddressMap : g_AsmState_tiger.LocalAddressMap;
+        auto it = map.find(l.symbol);
+        if (it == map.end() ? l.found : !l.found || it->second != l.address) return false;
+    }
+    return true;
+}
+
+void SubstituteSymbolAddressesInPlace_tiger(std::string& text, std::vector<TigerSymbolLookup>* lookups) {
+    const size_t at = text.find('@');
+    if (at == std::string::npos || text.find('@', at + 1) == std::string::npos) return;
+    // The symbol runs from the first '@' to the first of ") ,]"; most texts
+    // only have the address put in, which needs neither copy nor allocation.
+    size_t end = at;
+    while (end < text.size() && text[end] != ')' && text[end] != ' ' && text[end] != ',' && text[end] != ']')
+        ++end;
+    const size_t size = end - at;
+    if (size < 4) return;
+    const char scope = text[at + 2], kind = text[at + 3];
+    if (kind != 'N' && kind != 'A') return;
     const std::unordered_map<std::string, std::string>* map = nullptr;
     if (scope == 'G')
         map = &g_AsmState_tiger.GlobalAddressMap;
     else if (scope == 'L' || scope == 'R' || scope == 'S')
         map = &g_AsmState_tiger.LocalAddressMap;
     else
-        return text;
+        return;
     static thread_local std::string key;
-    key.assign(symbol);
+    key.assign(text, at, size);
     auto it = map->find(key);
-    if (it == map->end()) return text;
-    std::string address = it->second;
-    std::string after; // what is left of a tail whose number went into the address
+    if (lookups)
+        lookups->push_back(
+            {scope == 'G', key, it != map->end(), it != map->end() ? it->second : std::string()});
+    if (it == map->end()) return;
+    const std::string& address = it->second;
+    const std::string_view tail = std::string_view(text).substr(end);
     if (const size_t sign = tail.find_first_not_of(' ');
         sign != std::string_view::npos && tail[sign] == '+') {
         std::string t = RemoveBlanks(std::string(tail));
@@ -69,15 +87,13 @@ std::string SubstituteSymbolAddresses_tiger(const std::string& text) {
                            static_cast<uint32_t>(ParseImmediateValue_tiger(number));
             char buf[16];
             std::snprintf(buf, sizeof buf, "0%x", sum);
-            address = buf;
-            after = (b != std::string::npos && b > 0) ? t.substr(b) : std::string();
-            tail = after;
+            text.resize(at);
+            text.append(buf);
+            if (b != std::string::npos && b > 0) text.append(t, b);
+            return;
         }
     }
-    std::string out;
-    out.reserve(at + address.size() + tail.size());
-    out.append(text, 0, at).append(address).append(tail);
-    return out;
+    text.replace(at, size, address);
 }
 
 std::string ReplaceRegisterName_tiger(const std::string& text, const std::string& name,

@@ -11,6 +11,11 @@
 using LabelAnswers_tiger = std::vector<std::pair<std::string, bool>>;
 
 std::string SubstituteSymbolAddresses_tiger(const std::string& text);
+// The address look-up it made, if any, is added to lookups.
+void SubstituteSymbolAddressesInPlace_tiger(std::string& text,
+                                            std::vector<TigerSymbolLookup>* lookups = nullptr);
+// True when every look-up still finds what it found.
+bool SymbolLookupsHold_tiger(const std::vector<TigerSymbolLookup>& lookups);
 
 std::string BuildInstructionPattern_tiger(const std::string& text, LabelAnswers_tiger* answers = nullptr);
 // The same into pattern, remembered per text for the build (until the

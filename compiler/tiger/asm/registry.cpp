@@ -17,6 +17,7 @@ std::vector<const EncoderRow_tiger*> AllEncoderRows_tiger() {
 void RegisterMnemonics_tiger(int) {
     // Encodings remembered come from the prototypes about to be replaced.
     g_AsmState_tiger.PatternMemo.clear();
+    g_AsmState_tiger.LineMemo.clear();
     for (const EncoderRow_tiger* row : AllEncoderRows_tiger())
         g_AsmState_tiger.StatementMap[row->pattern] = row->make();
 }

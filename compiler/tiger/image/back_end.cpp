@@ -44,6 +44,7 @@ void ReleaseSymbols(const TigerBackEndArgs* args) {
     auto& a = g_AsmState_tiger;
     a.StatementMap.clear();
     a.PatternMemo.clear();
+    a.LineMemo.clear();
     a.ShapeMemo.clear();
     g_ImageState_tiger.ConstTableTexts.clear();
     a.LabelRecords.clear();

@@ -34,6 +34,7 @@ void ReleaseMaps() {
     a.StatementMap.clear();
     a.PatternMemo.clear();
     a.ShapeMemo.clear();
+    a.LineMemo.clear();
     a.LabelRecords.clear();
     a.LabelAddressMap.clear();
     a.LocalAddressMap.clear();

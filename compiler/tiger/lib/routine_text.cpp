@@ -150,6 +150,9 @@ void BuildLibraryRoutineText_tiger(CLibObject_tiger& routine, std::vector<std::s
     a.JumpRecords.clear();
     a.LabelAddressMap.clear();
     a.ShapeMemo.clear(); // its label answers go with the labels
+    // The lines remembered hold for the labels they met; given back whole,
+    // since this runs once per routine.
+    if (!a.LineMemo.empty()) decltype(a.LineMemo)().swap(a.LineMemo);
     a.LocalAddressMap.clear();
     CLibRoutineSet_tiger& set = routine.Set(high != 0);
     // The call labels of the library's own routines; only those the code can

@@ -229,4 +229,32 @@ TEST_F(TigerAsm, RepeatedTextsFollowTheLabels) {
     EXPECT_EQ(ErrorOf([&] { AssembleLine_tiger("J0 = FOO;;", code); }), 1);
 }
 
+// A line met again gives its words without being assembled again, but only
+// while nothing it depends on changed: a symbol's address, the labels, and a
+// jump's record, which each assembly of it must leave.
+TEST_F(TigerAsm, RepeatedLinesFollowSymbolsLabelsAndJumps) {
+    auto& a = g_AsmState_tiger;
+    auto once = [](const char* line) {
+        std::vector<uint32_t> code;
+        AssembleLine_tiger(line, code);
+        return code;
+    };
+    const std::pair<const char*, const char*> addresses[] = {{"040", "J0 = 040;;"}, {"0100", "J0 = 0100;;"}};
+    for (int round = 0; round < 2; ++round)
+        for (const auto& [address, same] : addresses) {
+            a.LocalAddressMap["@ISN@Y"] = address;
+            EXPECT_EQ(once("J0 = @ISN@Y;;"), once(same)) << address;
+        }
+    const std::vector<uint32_t> words = once("XR5=R3+R4;J1 = J2 + 4;;");
+    a.LabelAddressMap["ANOTHER"] = "";
+    EXPECT_EQ(once("XR5=R3+R4;J1 = J2 + 4;;"), words);
+    for (int round = 1; round <= 2; ++round) {
+        const size_t jumps = a.JumpRecords.size();
+        once("IF NJEQ, JUMP LABEL1;;");
+        once("CJMP (ABS);;");
+        once("XR5=R3+R4;RTI (ABS);;");
+        EXPECT_EQ(a.JumpRecords.size(), jumps + 3) << "round " << round;
+    }
+}
+
 } // namespace
