@@ -31,13 +31,15 @@ struct TigerEncodingMemo {
 // same text and labels and go with it.
 // The encoder is the registry's prototype for the pattern: the memo is
 // emptied whenever StatementMap is.
-// Labels are only added while the memo lives (whoever empties
-// LabelAddressMap empties the memo too), so the answers still hold while the
-// map has as many labels as when they were last asked.
+// Labels are only added while the memo lives, so the answers still hold
+// while the map has as many labels as when they were last asked; a library
+// routine's assembly starts a new label map (LabelEpoch) under the memo,
+// whose answers are then asked again.
 struct TigerPatternMemo {
     std::string pattern;
     std::vector<std::pair<std::string, bool>> labelAnswers;
-    size_t labelCount = 0; // LabelAddressMap's size when the answers held
+    size_t labelCount = 0;   // LabelAddressMap's size when the answers held
+    uint32_t labelEpoch = 0; // and its LabelEpoch
     std::vector<TigerEncodingMemo> encodings;
     int8_t longForm = -1;             // the encoder's NeedsLongForm, -1 until asked
     CTIGERBtocken* encoder = nullptr; // null until looked up
@@ -85,6 +87,8 @@ struct TigerAsmState {
     std::unordered_map<std::string, std::unique_ptr<CTIGERBtocken>, TextHash, std::equal_to<>> StatementMap;
     // Label name -> code word address as decimal text ("" until defined).
     std::unordered_map<std::string, std::string, TextHash, std::equal_to<>> LabelAddressMap;
+    // Counts the label maps begun afresh while the pattern memo lives on.
+    uint32_t LabelEpoch = 0;
     std::vector<std::unique_ptr<CMarke>> LabelRecords;
     std::vector<std::unique_ptr<CSprung_tiger>> JumpRecords;
     // Encoded symbol -> address in hexadecimal digits.

@@ -471,14 +471,16 @@ TigerPatternMemo* InstructionPattern_tiger(const std::string& text, std::string&
     auto& memo = g_AsmState_tiger.PatternMemo;
     auto it = memo.find(text);
     const size_t labels = g_AsmState_tiger.LabelAddressMap.size();
+    const uint32_t epoch = g_AsmState_tiger.LabelEpoch;
     if (it != memo.end()) {
         TigerPatternMemo& m = it->second;
         bool same = true;
-        if (m.labelCount != labels)
+        if (m.labelCount != labels || m.labelEpoch != epoch)
             for (const auto& [name, label] : m.labelAnswers)
                 same = same && IsLabel(name, nullptr) == label;
         if (same) {
             m.labelCount = labels;
+            m.labelEpoch = epoch;
             pattern = m.pattern;
             return &m;
         }
@@ -529,6 +531,6 @@ TigerPatternMemo* InstructionPattern_tiger(const std::string& text, std::string&
         return nullptr;
     }
     if (it == memo.end()) it = memo.emplace(text, TigerPatternMemo{}).first;
-    it->second = TigerPatternMemo{pattern, answers, labels, {}, -1};
+    it->second = TigerPatternMemo{pattern, answers, labels, epoch, {}, -1};
     return &it->second;
 }

@@ -149,6 +149,7 @@ void BuildLibraryRoutineText_tiger(CLibObject_tiger& routine, std::vector<std::s
     auto& a = g_AsmState_tiger;
     a.JumpRecords.clear();
     a.LabelAddressMap.clear();
+    ++a.LabelEpoch;      // the pattern memo's answers are asked again
     a.ShapeMemo.clear(); // its label answers go with the labels
     // The lines remembered hold for the labels they met; given back whole,
     // since this runs once per routine.

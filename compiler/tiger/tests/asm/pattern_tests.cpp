@@ -72,6 +72,20 @@ TEST_F(TigerAsm, ATextMetBeforeTakesTheLabelsAddedSince) {
     EXPECT_EQ(pattern, "UREG=IMM");
 }
 
+// A library routine's assembly begins its labels afresh: a name that is a
+// label of this routine and was none of the last, with as many labels.
+TEST_F(TigerAsm, ATextMetBeforeTakesTheLabelsOfANewRoutine) {
+    std::string pattern;
+    g_AsmState_tiger.LabelAddressMap["BAR"] = "";
+    InstructionPattern_tiger("XR5 = FOO", pattern);
+    EXPECT_EQ(pattern, "R=FOO");
+    g_AsmState_tiger.LabelAddressMap.clear();
+    ++g_AsmState_tiger.LabelEpoch;
+    g_AsmState_tiger.LabelAddressMap["FOO"] = "";
+    InstructionPattern_tiger("XR5 = FOO", pattern);
+    EXPECT_EQ(pattern, "UREG=IMM");
+}
+
 // Texts that differ only in numbers and labels share their pattern through
 // the memo; the pieces are those near which that could go wrong (options,
 // register names, access widths, condition prefixes), and labels are added
