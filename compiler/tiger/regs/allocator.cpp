@@ -267,10 +267,13 @@ void CRegisterBelegung_tiger::MergeState(CRegisterBelegung_tiger* other) {
     for (int file = 0; file < 4; ++file) {
         // A file both still share is unchanged since the block opened.
         if (m_State[static_cast<size_t>(file)] == other->m_State[static_cast<size_t>(file)]) continue;
-        if (std::memcmp(&State(file).regs, &other->State(file).regs, sizeof(FileState::regs)) == 0) continue;
+        const FileState& theirs = other->State(file);
+        if (std::memcmp(&State(file).regs, &theirs.regs, sizeof(FileState::regs)) == 0) continue;
+        // Taken once: SlotEdit below finds this same file owned.
+        FileState& mine = Own(file);
         for (int n = 0; n < Tracked(file); ++n) {
-            Register& a = Reg(file, n);
-            const Register& b = other->At(file, n);
+            Register& a = mine.regs[static_cast<size_t>(n)];
+            const Register& b = theirs.regs[static_cast<size_t>(n)];
             // Most registers are untouched since the block opened: the copy
             // is the same bytes, padding too.
             if (std::memcmp(&a, &b, sizeof(Register)) == 0) continue;
