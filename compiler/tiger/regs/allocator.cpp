@@ -236,17 +236,6 @@ void CRegisterBelegung_tiger::CopyFrom(const CRegisterBelegung_tiger& other) {
     m_CachingDisabled = 0;
 }
 
-void CRegisterBelegung_tiger::EmptySlot(Slot& s, bool withType) {
-    s.valid = 0;
-    s.id = 0;
-    if (withType) s.type = 0;
-}
-
-void CRegisterBelegung_tiger::PromoteSecond(Register& r, bool withType) {
-    r.value = r.second;
-    EmptySlot(r.second, withType);
-}
-
 void CRegisterBelegung_tiger::RebuildIndex() {
     for (int file = 0; file < 4; ++file) {
         FileState& f = Own(file);
