@@ -30,6 +30,15 @@ struct ValueOperand {
     int low = 0, high = -1;
 };
 
+// std::atoi, without the library call for the usual few leading digits.
+int LeadingNumber(const char* text) {
+    int value = 0, digits = 0;
+    for (; digits < 9 && text[digits] >= '0' && text[digits] <= '9'; ++digits)
+        value = value * 10 + (text[digits] - '0');
+    if (digits == 0 || (text[digits] >= '0' && text[digits] <= '9')) return std::atoi(text);
+    return value;
+}
+
 bool ReadValueOperand(const std::string& operand, ValueOperand& out) {
     const size_t at = operand.find_first_of("JKXYR");
     if (at == std::string::npos) return false;
@@ -61,10 +70,10 @@ bool ReadValueOperand(const std::string& operand, ValueOperand& out) {
     if (range) {
         if (letter == 'J' || letter == 'K') RaiseCompileError(1);
         const size_t c = operand.find(':', from);
-        out.high = std::atoi(text);
-        out.low = c == std::string::npos ? out.high : std::atoi(operand.c_str() + c + 1);
+        out.high = LeadingNumber(text);
+        out.low = c == std::string::npos ? out.high : LeadingNumber(operand.c_str() + c + 1);
     } else {
-        out.low = out.high = std::atoi(text);
+        out.low = out.high = LeadingNumber(text);
     }
     return true;
 }
