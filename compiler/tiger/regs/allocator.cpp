@@ -469,10 +469,28 @@ std::string CRegisterBelegung_tiger::TakeRegisters(int compute, int firstFile, i
             EmptySlot(r.second, false);
         }
     }
-    std::string text = compute ? "R" : (firstFile ? "J" : "K");
-    text += std::to_string(low + width - 1);
-    if (width > 1) text += ":" + std::to_string(low);
-    return text;
+    const int high = low + width - 1;
+    const char letter = compute ? 'R' : (firstFile ? 'J' : 'K');
+    if (low < 0 || high > 99) {
+        std::string text(1, letter);
+        text += std::to_string(high);
+        if (width > 1) text += ":" + std::to_string(low);
+        return text;
+    }
+    // The name is written in place: it is made for every register taken.
+    char text[8];
+    size_t length = 0;
+    text[length++] = letter;
+    auto number = [&](int n) {
+        if (n >= 10) text[length++] = static_cast<char>('0' + n / 10);
+        text[length++] = static_cast<char>('0' + n % 10);
+    };
+    number(high);
+    if (width > 1) {
+        text[length++] = ':';
+        number(low);
+    }
+    return std::string(text, length);
 }
 
 int CRegisterBelegung_tiger::AllocRegister(std::string* result, int compute, int firstFile, int type,
