@@ -174,20 +174,34 @@ int CRegisterBelegung_tiger::ReferenceKey(const std::string& reference, int type
         if (id < 0 && key) *key = reference;
         return id;
     }
+    // The constant's text per type as FormatConstant writes it.
+    const int typeClass = type == 5 ? 1 : type == 7 ? 2 : type == 8 ? 3 : 0;
+    auto validName = [](const Key& k) {
+        return k.generation == g_VariableMap_tiger.Generation() && k.highPriority == g_HighPriorityProcess;
+    };
+    TigerKeyTable::References::Last& last = memo.last;
+    if (last.kind != -2 && reference == last.text) {
+        if (last.kind == -1 ? validName(last.key) : last.kind == typeClass) return last.key.id;
+    }
     Key* known = nullptr;
     bool valid = false, constant = false;
     if (IsBareName(reference)) {
         constant = IsNumericConstant(reference);
         if (!constant) {
             known = &memo.names[reference];
-            valid = known->generation == g_VariableMap_tiger.Generation() &&
-                    known->highPriority == g_HighPriorityProcess;
+            valid = validName(*known);
         } else {
-            // The constant's text per type as FormatConstant writes it.
-            known = &memo.constants[type == 5 ? 1 : type == 7 ? 2 : type == 8 ? 3 : 0][reference];
+            known = &memo.constants[static_cast<size_t>(typeClass)][reference];
             valid = known->generation != 0;
         }
-        if (valid && known->id >= 0) return known->id;
+        if (valid && known->id >= 0) {
+            last.text = reference;
+            last.kind = constant ? typeClass : -1;
+            last.key.id = known->id;
+            last.key.highPriority = known->highPriority;
+            last.key.generation = known->generation;
+            return known->id;
+        }
     }
     if (known && !valid)
         *known = {NormaliseVariableKey(reference, type), -1, g_HighPriorityProcess,
