@@ -236,17 +236,6 @@ void CRegisterBelegung_tiger::CopyFrom(const CRegisterBelegung_tiger& other) {
     m_CachingDisabled = 0;
 }
 
-void CRegisterBelegung_tiger::EmptySlot(Slot& s, bool withType) {
-    s.valid = 0;
-    s.id = 0;
-    if (withType) s.type = 0;
-}
-
-void CRegisterBelegung_tiger::PromoteSecond(Register& r, bool withType) {
-    r.value = r.second;
-    EmptySlot(r.second, withType);
-}
-
 void CRegisterBelegung_tiger::RebuildIndex() {
     for (int file = 0; file < 4; ++file) {
         FileState& f = Own(file);
@@ -267,10 +256,13 @@ void CRegisterBelegung_tiger::MergeState(CRegisterBelegung_tiger* other) {
     for (int file = 0; file < 4; ++file) {
         // A file both still share is unchanged since the block opened.
         if (m_State[static_cast<size_t>(file)] == other->m_State[static_cast<size_t>(file)]) continue;
-        if (std::memcmp(&State(file).regs, &other->State(file).regs, sizeof(FileState::regs)) == 0) continue;
+        const FileState& theirs = other->State(file);
+        if (std::memcmp(&State(file).regs, &theirs.regs, sizeof(FileState::regs)) == 0) continue;
+        // Taken once: SlotEdit below finds this same file owned.
+        FileState& mine = Own(file);
         for (int n = 0; n < Tracked(file); ++n) {
-            Register& a = Reg(file, n);
-            const Register& b = other->At(file, n);
+            Register& a = mine.regs[static_cast<size_t>(n)];
+            const Register& b = theirs.regs[static_cast<size_t>(n)];
             // Most registers are untouched since the block opened: the copy
             // is the same bytes, padding too.
             if (std::memcmp(&a, &b, sizeof(Register)) == 0) continue;
@@ -477,10 +469,28 @@ std::string CRegisterBelegung_tiger::TakeRegisters(int compute, int firstFile, i
             EmptySlot(r.second, false);
         }
     }
-    std::string text = compute ? "R" : (firstFile ? "J" : "K");
-    text += std::to_string(low + width - 1);
-    if (width > 1) text += ":" + std::to_string(low);
-    return text;
+    const int high = low + width - 1;
+    const char letter = compute ? 'R' : (firstFile ? 'J' : 'K');
+    if (low < 0 || high > 99) {
+        std::string text(1, letter);
+        text += std::to_string(high);
+        if (width > 1) text += ":" + std::to_string(low);
+        return text;
+    }
+    // The name is written in place: it is made for every register taken.
+    char text[8];
+    size_t length = 0;
+    text[length++] = letter;
+    auto number = [&](int n) {
+        if (n >= 10) text[length++] = static_cast<char>('0' + n / 10);
+        text[length++] = static_cast<char>('0' + n % 10);
+    };
+    number(high);
+    if (width > 1) {
+        text[length++] = ':';
+        number(low);
+    }
+    return std::string(text, length);
 }
 
 int CRegisterBelegung_tiger::AllocRegister(std::string* result, int compute, int firstFile, int type,

@@ -195,7 +195,11 @@ private:
     void ReleaseOne(int file, int n);
     void ClaimOne(int file, int n);
     void ReserveOne(int file, int n);
-    static void EmptySlot(Slot& s, bool withType);
+    static void EmptySlot(Slot& s, bool withType) {
+        s.valid = 0;
+        s.id = 0;
+        if (withType) s.type = 0;
+    }
     // hit(key number) selects the values to forget; only the registers
     // `candidates` names when given (slot bits as in keySlots).
     template <class Hit>
@@ -206,7 +210,10 @@ private:
     void RecordValue(const std::string& reference, const std::string& registerOperand, int type,
                      bool secondSlot);
     // Slot 2 moves into slot 1 and slot 2 is emptied.
-    static void PromoteSecond(Register& r, bool withType);
+    static void PromoteSecond(Register& r, bool withType) {
+        r.value = r.second;
+        EmptySlot(r.second, withType);
+    }
 
     // Where each key is held, so that a look-up by key visits only the
     // registers that may hold it: per file, bit 2n is slot 1 of register n and

@@ -30,6 +30,15 @@ struct ValueOperand {
     int low = 0, high = -1;
 };
 
+// std::atoi, without the library call for the usual few leading digits.
+int LeadingNumber(const char* text) {
+    int value = 0, digits = 0;
+    for (; digits < 9 && text[digits] >= '0' && text[digits] <= '9'; ++digits)
+        value = value * 10 + (text[digits] - '0');
+    if (digits == 0 || (text[digits] >= '0' && text[digits] <= '9')) return std::atoi(text);
+    return value;
+}
+
 bool ReadValueOperand(const std::string& operand, ValueOperand& out) {
     const size_t at = operand.find_first_of("JKXYR");
     if (at == std::string::npos) return false;
@@ -61,10 +70,10 @@ bool ReadValueOperand(const std::string& operand, ValueOperand& out) {
     if (range) {
         if (letter == 'J' || letter == 'K') RaiseCompileError(1);
         const size_t c = operand.find(':', from);
-        out.high = std::atoi(text);
-        out.low = c == std::string::npos ? out.high : std::atoi(operand.c_str() + c + 1);
+        out.high = LeadingNumber(text);
+        out.low = c == std::string::npos ? out.high : LeadingNumber(operand.c_str() + c + 1);
     } else {
-        out.low = out.high = std::atoi(text);
+        out.low = out.high = LeadingNumber(text);
     }
     return true;
 }
@@ -165,20 +174,34 @@ int CRegisterBelegung_tiger::ReferenceKey(const std::string& reference, int type
         if (id < 0 && key) *key = reference;
         return id;
     }
+    // The constant's text per type as FormatConstant writes it.
+    const int typeClass = type == 5 ? 1 : type == 7 ? 2 : type == 8 ? 3 : 0;
+    auto validName = [](const Key& k) {
+        return k.generation == g_VariableMap_tiger.Generation() && k.highPriority == g_HighPriorityProcess;
+    };
+    TigerKeyTable::References::Last& last = memo.last;
+    if (last.kind != -2 && reference == last.text) {
+        if (last.kind == -1 ? validName(last.key) : last.kind == typeClass) return last.key.id;
+    }
     Key* known = nullptr;
     bool valid = false, constant = false;
     if (IsBareName(reference)) {
         constant = IsNumericConstant(reference);
         if (!constant) {
             known = &memo.names[reference];
-            valid = known->generation == g_VariableMap_tiger.Generation() &&
-                    known->highPriority == g_HighPriorityProcess;
+            valid = validName(*known);
         } else {
-            // The constant's text per type as FormatConstant writes it.
-            known = &memo.constants[type == 5 ? 1 : type == 7 ? 2 : type == 8 ? 3 : 0][reference];
+            known = &memo.constants[static_cast<size_t>(typeClass)][reference];
             valid = known->generation != 0;
         }
-        if (valid && known->id >= 0) return known->id;
+        if (valid && known->id >= 0) {
+            last.text = reference;
+            last.kind = constant ? typeClass : -1;
+            last.key.id = known->id;
+            last.key.highPriority = known->highPriority;
+            last.key.generation = known->generation;
+            return known->id;
+        }
     }
     if (known && !valid)
         *known = {NormaliseVariableKey(reference, type), -1, g_HighPriorityProcess,

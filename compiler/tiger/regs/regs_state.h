@@ -34,6 +34,13 @@ struct TigerKeyTable {
         };
         std::unordered_map<std::string, Key> names;
         std::array<std::unordered_map<std::string, Key>, 4> constants;
+        // The last reference answered with a number: a statement often asks
+        // for the same one twice in a row (allocate, then record the value).
+        struct Last {
+            std::string text;
+            int kind = -2; // -1 a name, 0-3 a constant's type class, -2 none
+            Key key;
+        } last;
         bool operator==(const References&) const { return true; }
     } references;
     bool operator==(const TigerKeyTable&) const = default;
