@@ -126,6 +126,12 @@ private:
             const int k = Pick(1, 8);
             return {std::to_string(k), [k](const Model&) { return k; }};
         }
+        if (Pick(0, 2) == 0) { // a name and a constant, the sum from 2 to 8
+            const int v = Pick(0, 2), k = Pick(1, v == 0 ? 3 : v == 1 ? 1 : 5);
+            const std::string name(1, "ABC"[v]);
+            return {name + " + " + std::to_string(k),
+                    [name, k](const Model& m) { return m.ints.at(name) + k; }};
+        }
         if (plain) {
             const std::string v(1, "ABC"[Pick(0, 2)]);
             const int f = Pick(1, 9);
@@ -137,17 +143,25 @@ private:
     }
     // An element of an array or DATA structure read as an INTEGER.
     IntTerm Element(int depth) {
-        static const char* kWords[] = {"AR", "SR", "DATA_1", "PAR"};
-        std::string name = kWords[Pick(0, 3)];
-        if (name == "PAR" && T2()) name = "DATA_1"; // the T2's PAR is LONG
+        static const char* kWords[] = {"AR", "SR", "DATA_1", "PAR", "LR"};
+        std::string name = kWords[Pick(0, 4)];
+        if ((name == "PAR" || name == "LR") && T2()) name = "DATA_1"; // the T2's PAR and LONG are 32 bits
         if (Pick(0, 2) == 0 && !T2()) name = "DATA_2";
         const IntTerm i = Index(depth, name.starts_with("DATA"));
         return {name + "[" + i.text + "]", [name, i](const Model& m) {
                     return m.ints.at(name + "[" + std::to_string(i.value(m)) + "]");
                 }};
     }
+    // An element of SR or DATA_1, which hold their index, under a computed
+    // index: 9 minus it is a count from 1 to 8.
+    IntTerm Count(int depth) {
+        const bool data = Pick(0, 1);
+        const IntTerm i = Index(std::max(depth, 1), data);
+        const std::string name = data ? "DATA_1" : "SR";
+        return {"(9) - (" + name + "[" + i.text + "])", [i](const Model& m) { return 9 - i.value(m); }};
+    }
     IntTerm Operand(int depth) {
-        switch (Pick(0, 6)) {
+        switch (Pick(0, 8)) {
         case 0: {
             const int k = Pick(0, 9);
             return {std::to_string(k), [k](const Model&) { return k; }};
@@ -178,6 +192,21 @@ private:
                     [both, x, y](const Model& m) {
                         return both ? x.value(m) & y.value(m) : x.value(m) | y.value(m);
                     }};
+        }
+        case 5: { // a count that holds an element above the value shifted
+            const bool left = Pick(0, 1);
+            const IntTerm x = Pick(0, 1) ? Element(depth - 1) : Integer(depth - 1), n = Count(depth - 1);
+            return {std::string(left ? "SHIFT_LEFT(" : "SHIFT_RIGHT(") + x.text + ", " + n.text + ")",
+                    [left, x, n](const Model& m) {
+                        const uint32_t mask = m.bits == 32 ? 0xFFFFFFFFu : (1u << m.bits) - 1;
+                        const uint32_t v = static_cast<uint32_t>(x.value(m)) & mask;
+                        const int s = n.value(m);
+                        return m.Wrap(left ? int64_t(v) << s : int64_t(v >> s));
+                    }};
+        }
+        case 6: {
+            const IntTerm x = Element(depth);
+            return {"(" + x.text + ")", x.value};
         }
         default:
             return Element(depth - 1);
