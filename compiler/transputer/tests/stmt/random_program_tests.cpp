@@ -66,7 +66,8 @@ public:
 
     // The declarations (kept for the run's readback).
     std::string Declarations() const {
-        std::string t = "DIM A, B, C, R, I, N, Q AS INTEGER\nDIM AR[9] AS INTEGER\nDIM SR[9] AS SHORT\n";
+        std::string t =
+            "DIM A, B, C, R, I, N, Q AS INTEGER\nDIM AR[9] AS INTEGER\nDIM SR[9], SS[9] AS SHORT\n";
         t += "DIM LA AS LONG\nDIM LR[9] AS LONG\n";
         t += T2() ? "GLOBAL DATA_1[9] AS SHORT\nGLOBAL DATA_3[9] AS LONG\n"
                   : "GLOBAL DATA_1[9] AS SHORT\nGLOBAL DATA_2[9] AS INTEGER\n";
@@ -92,6 +93,7 @@ public:
             const int v = Pick(-20, 20);
             set("AR" + i, v);
             set("SR" + i, k);
+            set("SS" + i, v);
             set("LR" + i, v);
             set("DATA_1" + i, k);
             set("PAR" + i, v);
@@ -143,8 +145,8 @@ private:
     }
     // An element of an array or DATA structure read as an INTEGER.
     IntTerm Element(int depth) {
-        static const char* kWords[] = {"AR", "SR", "DATA_1", "PAR", "LR"};
-        std::string name = kWords[Pick(0, 4)];
+        static const char* kWords[] = {"AR", "SR", "DATA_1", "PAR", "LR", "SS"};
+        std::string name = kWords[Pick(0, 5)];
         if ((name == "PAR" || name == "LR") && T2()) name = "DATA_1"; // the T2's PAR and LONG are 32 bits
         if (Pick(0, 2) == 0 && !T2()) name = "DATA_2";
         const IntTerm i = Index(depth, name.starts_with("DATA"));
@@ -271,7 +273,7 @@ private:
         }
     }
     FloatTerm FloatElement(const char* name, bool plain) {
-        const IntTerm i = Index(1, plain);
+        const IntTerm i = Index(Pick(1, 2), plain);
         const std::string n = name;
         return {n + "[" + i.text + "]",
                 [n, i](const Model& m) { return m.floats.at(n + "[" + std::to_string(i.value(m)) + "]"); }};
@@ -417,11 +419,12 @@ private:
         }
         case 1: { // the INTEGER elements take any value
             const bool par = Pick(0, 1) && !T2();
-            const std::string name = par ? "PAR" : Pick(0, 1) && !T2() ? "DATA_2" : "AR";
-            const IntTerm i = Index(1, name.starts_with("DATA")), x = Integer(depth);
-            return {name + "[" + i.text + "] = " + x.text + "\n", [name, i, x](Model& m) {
+            const std::string name = par ? "PAR" : Pick(0, 1) && !T2() ? "DATA_2" : Pick(0, 1) ? "SS" : "AR";
+            const IntTerm i = Index(Pick(1, 2), name.starts_with("DATA")), x = Integer(depth);
+            const int width = name == "SS" ? 16 : 0; // a SHORT keeps the low half, sign-extended
+            return {name + "[" + i.text + "] = " + x.text + "\n", [name, i, x, width](Model& m) {
                         const int k = i.value(m);
-                        m.ints[name + "[" + std::to_string(k) + "]"] = x.value(m);
+                        m.ints[name + "[" + std::to_string(k) + "]"] = m.Wrap(x.value(m), width);
                     }};
         }
         case 2: {
