@@ -382,13 +382,15 @@ private:
                 }};
     }
     // A statement of two arguments, or one joined to a register's word;
-    // what reaches the board is not modelled.
+    // of the board, only the words POKE writes are modelled.
     Piece BoardStatement(int depth) {
         const IntTerm x = Integer(depth), y = Integer(depth);
         const auto none = [](Model&) {};
         switch (Pick(0, 7)) {
-        case 0:
-            return {"POKE(20480 + ((" + x.text + ") AND 3) * 4, " + y.text + ")\n", none};
+        case 0: // the word the address names keeps the value
+            return {"POKE(20480 + ((" + x.text + ") AND 3) * 4, " + y.text + ")\n", [x, y](Model& m) {
+                        m.ints["POKE[" + std::to_string(x.value(m) & 3) + "]"] = y.value(m);
+                    }};
         case 1:
             return {std::string(Pick(0, 1) ? "SET_DIGOUT((" : "CLEAR_DIGOUT((") + x.text + ") AND 15)\n",
                     none};
@@ -564,6 +566,8 @@ protected:
                 got = static_cast<int32_t>((word("LLNLAO", 0) << 16) | (word("LLNLAU", 0) & 0xFFFF));
             } else if (base == "AR" || (base == "LR" && code != 200)) {
                 got = e.Signed(word("ILA" + base, k));
+            } else if (base == "POKE") {
+                got = e.Signed(e.Word(20480 + 4 * k));
             } else if (bracket == std::string::npos) {
                 got = e.Signed(word("ILN" + base, 0));
             } else {
