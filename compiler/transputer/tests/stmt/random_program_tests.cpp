@@ -423,10 +423,9 @@ private:
             const bool par = Pick(0, 1) && !T2();
             const std::string name = par ? "PAR" : Pick(0, 1) && !T2() ? "DATA_2" : Pick(0, 1) ? "SS" : "AR";
             const IntTerm i = Index(Pick(1, 2), name.starts_with("DATA")), x = Integer(depth);
-            const int width = name == "SS" ? 16 : 0; // a SHORT keeps the low half, sign-extended
-            return {name + "[" + i.text + "] = " + x.text + "\n", [name, i, x, width](Model& m) {
+            return {name + "[" + i.text + "] = " + x.text + "\n", [name, i, x](Model& m) {
                         const int k = i.value(m);
-                        m.ints[name + "[" + std::to_string(k) + "]"] = m.Wrap(x.value(m), width);
+                        m.ints[name + "[" + std::to_string(k) + "]"] = x.value(m);
                     }};
         }
         case 2: {
@@ -637,6 +636,20 @@ TEST_F(RandomProgramTest, FoundProgramsLoseNoValue) {
                     EXPECT_EQ(got, 0); // 2^17 is past a 16-bit word
                 else
                     EXPECT_EQ(got, want);
+            }
+    // A value loaded behind a rev moved up with the ldnl after it, but the
+    // line under the ldnl was an operation, not its address's load: the
+    // value went into the converter register's address (the registers read 0).
+    const std::pair<const char*, int32_t> kConverterBodies[] = {
+        {"R = A - READADC(I)\n", 3},
+        {"I = 0\nR = 0\nIF (A = READADC(I)) THEN\nR = 1\nENDIF\n", 0},
+    };
+    for (int code : {400, 450, 800})
+        for (const auto& [body, want] : kConverterBodies)
+            for (bool optimise : {false, true}) {
+                SCOPED_TRACE(std::to_string(code) + ": " + body);
+                Evaluator e = Run(start + body, code, optimise);
+                EXPECT_EQ(Local(e, "ILNR"), want);
             }
 }
 
