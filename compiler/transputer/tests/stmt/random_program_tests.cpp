@@ -163,7 +163,7 @@ private:
         return {"(9) - (" + name + "[" + i.text + "])", [i](const Model& m) { return 9 - i.value(m); }};
     }
     IntTerm Operand(int depth) {
-        switch (Pick(0, 8)) {
+        switch (Pick(0, 9)) {
         case 0: {
             const int k = Pick(0, 9);
             return {std::to_string(k), [k](const Model&) { return k; }};
@@ -205,6 +205,12 @@ private:
                         const int s = n.value(m);
                         return m.Wrap(left ? int64_t(v) << s : int64_t(v >> s));
                     }};
+        }
+        case 7: { // converter n's X register holds 7n + 1 (set before the run; no DAC writes it)
+            if (T2()) return Element(depth);
+            const IntTerm x = Integer(depth - 1);
+            return {"READADCX(((" + x.text + ") AND 3) + 1)",
+                    [x](const Model& m) { return 7 * ((x.value(m) & 3) + 1) + 1; }};
         }
         case 6: {
             const IntTerm x = Element(depth);
@@ -544,10 +550,12 @@ protected:
         g_HighPriorityProcess = p.high ? 1 : 0;
         Compile(p.text, Args(code, 2));
         g_HighPriorityProcess = 1;
-        Evaluator e = Execute(Assemble(code, level != 0), code, 1, [this](Evaluator& ev) {
+        Evaluator e = Execute(Assemble(code, level != 0), code, 1, [this, code](Evaluator& ev) {
             // Each DATA structure in a block of its own.
-            for (int n = 1; n <= 4; ++n)
+            for (int n = 1; n <= 4; ++n) {
                 if (globalOffsets.count("JGDDATA")) Global(ev, "JGDDATA", n) = 0x6000u + 0x100u * n;
+                if (code != 200) ev.Word(0x28 + 0x10 * n) = 7 * n + 1;
+            }
             // The run-time SQRT: the argument in B, the result in A (T5) or FA (T8).
             ev.onCall = [&ev](int) {
                 const float r = std::sqrt(std::bit_cast<float>(ev.b));
