@@ -470,10 +470,12 @@ private:
                 }
                 if (Pick(0, 1))
                     return {"F = " + x.text + "\n", [x](Model& m) { m.floats["F"] = x.value(m); }};
-                const IntTerm i = Index(1);
-                return {"FR[" + i.text + "] = " + x.text + "\n", [i, x](Model& m) {
+                static const char* kTargets[] = {"FR", "DATA_4", "FPAR"};
+                const std::string name = kTargets[Pick(0, 2)];
+                const IntTerm i = Index(Pick(1, 2), name == "DATA_4");
+                return {name + "[" + i.text + "] = " + x.text + "\n", [name, i, x](Model& m) {
                             const int k = i.value(m);
-                            m.floats["FR[" + std::to_string(k) + "]"] = x.value(m);
+                            m.floats[name + "[" + std::to_string(k) + "]"] = x.value(m);
                         }};
             }
             std::vector<IntTerm> terms = {LongTerm()};
