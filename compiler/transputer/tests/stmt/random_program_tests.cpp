@@ -220,7 +220,8 @@ private:
             return Element(depth - 1);
         }
     }
-    // A chain of operands joined by "+", "-" and "*", "*" binding first.
+    // A chain of operands joined by "+", "-", "*" and "/", "*" and "/"
+    // binding first; a quotient is cut toward zero.
     IntTerm Integer(int depth) {
         if (depth <= 0) {
             if (Pick(0, 1)) return Element(0);
@@ -230,8 +231,14 @@ private:
         std::vector<IntTerm> terms = {Operand(depth)};
         std::vector<char> ops;
         for (int k = Pick(0, 2); k > 0; --k) {
-            ops.push_back("+-*"[Pick(0, 2)]);
-            terms.push_back(Operand(depth));
+            ops.push_back("+-*/"[Pick(0, 3)]);
+            if (ops.back() == '/') { // a divisor from 1 to 4
+                const IntTerm y = Operand(depth);
+                terms.push_back(
+                    {"(((" + y.text + ") AND 3) + 1)", [y](const Model& m) { return (y.value(m) & 3) + 1; }});
+            } else {
+                terms.push_back(Operand(depth));
+            }
         }
         std::string text = terms[0].text;
         for (size_t i = 0; i < ops.size(); ++i)
@@ -244,6 +251,8 @@ private:
                         const int64_t v = terms[i + 1].value(m);
                         if (ops[i] == '*')
                             sums.back() = m.Wrap(sums.back() * v);
+                        else if (ops[i] == '/')
+                            sums.back() = sums.back() / v;
                         else {
                             sums.push_back(v);
                             signs.push_back(ops[i]);
