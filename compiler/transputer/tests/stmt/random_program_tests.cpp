@@ -264,8 +264,8 @@ private:
                     return static_cast<int32_t>(r);
                 }};
     }
-    IntTerm LongTerm() {
-        switch (Pick(0, 3)) {
+    IntTerm LongTerm(int depth = 1) {
+        switch (Pick(0, depth > 0 ? 4 : 3)) {
         case 0: {
             const int k = Pick(0, 9);
             return {std::to_string(k), [k](const Model&) { return k; }};
@@ -280,8 +280,19 @@ private:
             return {"DATA_3[" + i.text + "]",
                     [i](const Model& m) { return m.ints.at("DATA_3[" + std::to_string(i.value(m)) + "]"); }};
         }
+        case 4: { // shifted logically in 32 bits, by a count that holds an element
+            const bool left = Pick(0, 1);
+            const IntTerm x = LongTerm(depth - 1), n = Count(1);
+            return {std::string(left ? "SHIFT_LEFT_LONG(" : "SHIFT_RIGHT_LONG(") + x.text + ", " + n.text +
+                        ")",
+                    [left, x, n](const Model& m) {
+                        const uint32_t v = static_cast<uint32_t>(x.value(m));
+                        const int s = n.value(m);
+                        return static_cast<int32_t>(left ? v << s : v >> s);
+                    }};
+        }
         default: { // the T2's PAR is LONG
-            const IntTerm i = Index(1);
+            const IntTerm i = Index(Pick(1, 2));
             return {"PAR[" + i.text + "]",
                     [i](const Model& m) { return m.ints.at("PAR[" + std::to_string(i.value(m)) + "]"); }};
         }
