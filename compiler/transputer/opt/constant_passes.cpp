@@ -296,13 +296,27 @@ void on_list::RemoveRevInstructions(LineList& l) {
             std::string first = t2;
             l.SetText(o2, t1);
             l.SetText(o1, std::move(first));
-        } else if (LoadsPlain(t1) && MovableLdnl(t2) && PushesOnly(t3) &&
-                   fits(o3, {&t3, &t2, &t1}, {&t1, &t3, &t2})) {
-            // o3 o2 o1 become o1 o3 o2.
-            std::string a = t3, b = t2;
-            l.SetText(o3, t1);
-            l.SetText(o2, std::move(a));
-            l.SetText(o1, std::move(b));
+        } else if (LoadsPlain(t1) && MovableLdnl(t2) && fits(o3, {&t3, &t2, &t1}, {&t1, &t3, &t2})) {
+            const int d = l.Next(k), e = d >= 0 ? l.Next(d) : -1;
+            if (PushesOnly(t3)) {
+                // o3 o2 o1 become o1 o3 o2.
+                std::string a = t3, b = t2;
+                l.SetText(o3, t1);
+                l.SetText(o2, std::move(a));
+                l.SetText(o1, std::move(b));
+            } else if (t1.starts_with("ldc ") && e >= 0 && l.StartsWith(d, "diff") && l.Text(e) == "eqc 0") {
+                // The value compared with a constant: "eqc" takes the constant.
+                std::string compare = "eqc " + std::string(OperandOf(t1));
+                l.SetText(e, std::move(compare));
+                l.Remove(d);
+                l.Remove(o1);
+                l.Remove(k);
+                k = e;
+                continue;
+            } else {
+                k = next;
+                continue;
+            }
         } else if (MovableLdnl(t1) && PushesOnly(t2) && LoadsPlain(t3) &&
                    fits(o3, {&t3, &t2, &t1}, {&t2, &t1, &t3})) {
             // o3 o2 o1 become o2 o1 o3.

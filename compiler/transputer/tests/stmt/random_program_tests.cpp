@@ -673,6 +673,8 @@ TEST_F(RandomProgramTest, FoundProgramsLoseNoValue) {
     const std::pair<const char*, int32_t> kConverterBodies[] = {
         {"R = A - READADC(I)\n", 3},
         {"I = 0\nR = 0\nIF (A = READADC(I)) THEN\nR = 1\nENDIF\n", 0},
+        // A constant so compared becomes the operand of one eqc.
+        {"I = 0\nR = 0\nIF (0 = READADC(I)) THEN\nR = 1\nENDIF\n", 1},
     };
     for (int code : {400, 450, 800})
         for (const auto& [body, want] : kConverterBodies)
