@@ -3,7 +3,8 @@
 // the run leaves is checked against an evaluation of the program. Array and
 // DATA elements stand at every operand position (built-in arguments, nested
 // groups, conditions, indices of indices, FOR ends and steps, element
-// stores), with LONG chains on the T2, deep FLOAT expressions with division,
+// stores, shift counts, converter channels, divisors), with LONG chains and
+// shifts on the T2, deep FLOAT expressions with division,
 // ABSF and SQRT and FLOAT comparisons on the T5 and T8, the statements that
 // join a value to a board register's word, sections that run for several
 // events, low priority and priority switches. No run may read a value the
@@ -635,7 +636,7 @@ protected:
 
 TEST_F(RandomProgramTest, ProcessesComputeWhatTheirSourceMeans) {
     for (int code : {200, 400, 450, 800}) {
-        for (unsigned seed = 1; seed <= unsigned(tarvo_test::TestRounds(80)); ++seed) {
+        for (unsigned seed = 1; seed <= unsigned(tarvo_test::TestRounds(300)); ++seed) {
             const Process p = Make(code, seed, 10);
             SCOPED_TRACE(std::to_string(code) + " seed " + std::to_string(seed) + ":\n" + p.text);
             ExpectMeaning(p, code);
