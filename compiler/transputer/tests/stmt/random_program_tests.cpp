@@ -12,6 +12,7 @@
 #include "test_rounds.h"
 #include "transputer/tests/stmt/build_fixture.h"
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <functional>
@@ -409,7 +410,7 @@ private:
                 }};
     }
     // A statement of two arguments, or one joined to a register's word;
-    // of the board, only the words POKE writes are modelled.
+    // of the board, only the words POKE and DAC write are modelled.
     Piece BoardStatement(int depth) {
         const IntTerm x = Integer(depth), y = Integer(depth);
         const auto none = [](Model&) {};
@@ -421,10 +422,16 @@ private:
         case 1:
             return {std::string(Pick(0, 1) ? "SET_DIGOUT((" : "CLEAR_DIGOUT((") + x.text + ") AND 15)\n",
                     none};
-        case 2:
-            return {"DAC(((" + x.text + ") AND 3) + 1, " + y.text + ")\n", none};
-        case 3:
-            return {"Q = DAC(((" + x.text + ") AND 3) + 1, " + y.text + ")\n", none};
+        case 2: // the channel's register keeps the value limited to 0..FFF (checked on 32 bits)
+        case 3: {
+            const Effect dac = [x, y](Model& m) {
+                if (m.bits == 32)
+                    m.ints["DAC[" + std::to_string((x.value(m) & 3) + 1) + "]"] =
+                        std::clamp(y.value(m), 0, 0xFFF);
+            };
+            const std::string call = "DAC(((" + x.text + ") AND 3) + 1, " + y.text + ")\n";
+            return {Pick(0, 1) ? call : "Q = " + call, dac};
+        }
         case 4:
             return {std::string(Pick(0, 1) ? "WAIT(" : "SAVE_WAIT(") + x.text + ")\n", none};
         case 5:
@@ -596,6 +603,8 @@ protected:
                 got = static_cast<int32_t>((word("LLNLAO", 0) << 16) | (word("LLNLAU", 0) & 0xFFFF));
             } else if (base == "AR" || (base == "LR" && code != 200)) {
                 got = e.Signed(word("ILA" + base, k));
+            } else if (base == "DAC") { // channel n's register: register 10 (hexadecimal) + 4n
+                got = e.Signed(e.Word(4 * (0x10 + 4 * k)));
             } else if (base == "POKE") {
                 got = e.Signed(e.Word(20480 + 4 * k));
             } else if (bracket == std::string::npos) {
