@@ -23,6 +23,12 @@ bool LoadsPlain(const std::string& line) {
     return line.starts_with("ldc ") || line.starts_with("ldl ");
 }
 
+// A line that reads nothing off the stack and leaves one value: what lies
+// under it may change without changing it.
+bool PushesOnly(const std::string& line) {
+    return LoadsPlain(line) || line.starts_with("ldlp ");
+}
+
 bool MovableLdnl(const std::string& line) {
     const std::string_view operand = OperandOf(line);
     return line.starts_with("ldnl ") && operand.find("JGD") == std::string_view::npos &&
@@ -270,7 +276,8 @@ void on_list::RemoveRevInstructions(LineList& l) {
         return after <= CodeStackNeed(was).peak || held.Before(first) + after <= 3;
     };
     // From the sixth line on; only the rev itself is dropped, so a line keeps
-    // the lines before it.
+    // the lines before it. An ldnl moves with the load of its address, which
+    // must read nothing: an operation there would take the moved value.
     for (int k = l.ScanStart(); k >= 0;) {
         const int next = l.Next(k);
         if (!l.StartsWith(k, "rev")) {
@@ -286,12 +293,28 @@ void on_list::RemoveRevInstructions(LineList& l) {
             l.SetText(o2, t1);
             l.SetText(o1, std::move(first));
         } else if (LoadsPlain(t1) && MovableLdnl(t2) && fits(o3, {t3, t2, t1}, {t1, t3, t2})) {
-            // o3 o2 o1 become o1 o3 o2.
-            std::string a = t3, b = t2;
-            l.SetText(o3, t1);
-            l.SetText(o2, std::move(a));
-            l.SetText(o1, std::move(b));
-        } else if (MovableLdnl(t1) && LoadsPlain(t3) && fits(o3, {t3, t2, t1}, {t2, t1, t3})) {
+            const int d = l.Next(k), e = d >= 0 ? l.Next(d) : -1;
+            if (PushesOnly(t3)) {
+                // o3 o2 o1 become o1 o3 o2.
+                std::string a = t3, b = t2;
+                l.SetText(o3, t1);
+                l.SetText(o2, std::move(a));
+                l.SetText(o1, std::move(b));
+            } else if (t1.starts_with("ldc ") && e >= 0 && l.StartsWith(d, "diff") && l.Text(e) == "eqc 0") {
+                // The value compared with a constant: "eqc" takes the constant.
+                std::string compare = "eqc " + std::string(OperandOf(t1));
+                l.SetText(e, std::move(compare));
+                l.Remove(d);
+                l.Remove(o1);
+                l.Remove(k);
+                k = e;
+                continue;
+            } else {
+                k = next;
+                continue;
+            }
+        } else if (MovableLdnl(t1) && PushesOnly(t2) && LoadsPlain(t3) &&
+                   fits(o3, {t3, t2, t1}, {t2, t1, t3})) {
             // o3 o2 o1 become o2 o1 o3.
             std::string a = t3;
             l.SetText(o3, t2);
@@ -313,12 +336,13 @@ void on_list::FoldCompareWithConstant(LineList& l) {
         const int next = l.Next(n);
         if (before >= 5 && l.Text(n) == "eqc 0" && l.StartsWith(l.Prev(n), "diff")) {
             const int o1 = l.Prev(n), o2 = l.Prev(o1), o3 = l.Prev(o2), o4 = l.Prev(o3);
+            // The constant may leave only from under a value's own loads.
             int constant = -1;
             if (l.StartsWith(o2, "ldc "))
                 constant = o2;
             else if (l.StartsWith(o2, "ldl ") && l.StartsWith(o3, "ldc "))
                 constant = o3;
-            else if (MovableLdnl(l.Text(o2)) && l.StartsWith(o4, "ldc "))
+            else if (MovableLdnl(l.Text(o2)) && PushesOnly(l.Text(o3)) && l.StartsWith(o4, "ldc "))
                 constant = o4;
             if (constant >= 0) {
                 l.SetText(n, "eqc " + std::string(OperandOf(l.Text(constant))));

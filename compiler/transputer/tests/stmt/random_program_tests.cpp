@@ -3,7 +3,8 @@
 // the run leaves is checked against an evaluation of the program. Array and
 // DATA elements stand at every operand position (built-in arguments, nested
 // groups, conditions, indices of indices, FOR ends and steps, element
-// stores), with LONG chains on the T2, deep FLOAT expressions with division,
+// stores, shift counts, converter channels, divisors), with LONG chains and
+// shifts on the T2, deep FLOAT expressions with division,
 // ABSF and SQRT and FLOAT comparisons on the T5 and T8, the statements that
 // join a value to a board register's word, sections that run for several
 // events, low priority and priority switches. No run may read a value the
@@ -11,6 +12,7 @@
 #include "test_rounds.h"
 #include "transputer/tests/stmt/build_fixture.h"
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <functional>
@@ -66,7 +68,8 @@ public:
 
     // The declarations (kept for the run's readback).
     std::string Declarations() const {
-        std::string t = "DIM A, B, C, R, I, N, Q AS INTEGER\nDIM AR[9] AS INTEGER\nDIM SR[9] AS SHORT\n";
+        std::string t =
+            "DIM A, B, C, R, I, N, Q AS INTEGER\nDIM AR[9] AS INTEGER\nDIM SR[9], SS[9] AS SHORT\n";
         t += "DIM LA AS LONG\nDIM LR[9] AS LONG\n";
         t += T2() ? "GLOBAL DATA_1[9] AS SHORT\nGLOBAL DATA_3[9] AS LONG\n"
                   : "GLOBAL DATA_1[9] AS SHORT\nGLOBAL DATA_2[9] AS INTEGER\n";
@@ -92,6 +95,7 @@ public:
             const int v = Pick(-20, 20);
             set("AR" + i, v);
             set("SR" + i, k);
+            set("SS" + i, v);
             set("LR" + i, v);
             set("DATA_1" + i, k);
             set("PAR" + i, v);
@@ -126,6 +130,12 @@ private:
             const int k = Pick(1, 8);
             return {std::to_string(k), [k](const Model&) { return k; }};
         }
+        if (Pick(0, 2) == 0) { // a name and a constant, the sum from 2 to 8
+            const int v = Pick(0, 2), k = Pick(1, v == 0 ? 3 : v == 1 ? 1 : 5);
+            const std::string name(1, "ABC"[v]);
+            return {name + " + " + std::to_string(k),
+                    [name, k](const Model& m) { return m.ints.at(name) + k; }};
+        }
         if (plain) {
             const std::string v(1, "ABC"[Pick(0, 2)]);
             const int f = Pick(1, 9);
@@ -137,17 +147,25 @@ private:
     }
     // An element of an array or DATA structure read as an INTEGER.
     IntTerm Element(int depth) {
-        static const char* kWords[] = {"AR", "SR", "DATA_1", "PAR"};
-        std::string name = kWords[Pick(0, 3)];
-        if (name == "PAR" && T2()) name = "DATA_1"; // the T2's PAR is LONG
+        static const char* kWords[] = {"AR", "SR", "DATA_1", "PAR", "LR", "SS"};
+        std::string name = kWords[Pick(0, 5)];
+        if ((name == "PAR" || name == "LR") && T2()) name = "DATA_1"; // the T2's PAR and LONG are 32 bits
         if (Pick(0, 2) == 0 && !T2()) name = "DATA_2";
         const IntTerm i = Index(depth, name.starts_with("DATA"));
         return {name + "[" + i.text + "]", [name, i](const Model& m) {
                     return m.ints.at(name + "[" + std::to_string(i.value(m)) + "]");
                 }};
     }
+    // An element of SR or DATA_1, which hold their index, under a computed
+    // index: 9 minus it is a count from 1 to 8.
+    IntTerm Count(int depth) {
+        const bool data = Pick(0, 1);
+        const IntTerm i = Index(std::max(depth, 1), data);
+        const std::string name = data ? "DATA_1" : "SR";
+        return {"(9) - (" + name + "[" + i.text + "])", [i](const Model& m) { return 9 - i.value(m); }};
+    }
     IntTerm Operand(int depth) {
-        switch (Pick(0, 6)) {
+        switch (Pick(0, 9)) {
         case 0: {
             const int k = Pick(0, 9);
             return {std::to_string(k), [k](const Model&) { return k; }};
@@ -179,11 +197,33 @@ private:
                         return both ? x.value(m) & y.value(m) : x.value(m) | y.value(m);
                     }};
         }
+        case 5: { // a count that holds an element above the value shifted
+            const bool left = Pick(0, 1);
+            const IntTerm x = Pick(0, 1) ? Element(depth - 1) : Integer(depth - 1), n = Count(depth - 1);
+            return {std::string(left ? "SHIFT_LEFT(" : "SHIFT_RIGHT(") + x.text + ", " + n.text + ")",
+                    [left, x, n](const Model& m) {
+                        const uint32_t mask = m.bits == 32 ? 0xFFFFFFFFu : (1u << m.bits) - 1;
+                        const uint32_t v = static_cast<uint32_t>(x.value(m)) & mask;
+                        const int s = n.value(m);
+                        return m.Wrap(left ? int64_t(v) << s : int64_t(v >> s));
+                    }};
+        }
+        case 7: { // converter n's X register holds 7n + 1 (set before the run; no DAC writes it)
+            if (T2()) return Element(depth);
+            const IntTerm x = Integer(depth - 1);
+            return {"READADCX(((" + x.text + ") AND 3) + 1)",
+                    [x](const Model& m) { return 7 * ((x.value(m) & 3) + 1) + 1; }};
+        }
+        case 6: {
+            const IntTerm x = Element(depth);
+            return {"(" + x.text + ")", x.value};
+        }
         default:
             return Element(depth - 1);
         }
     }
-    // A chain of operands joined by "+", "-" and "*", "*" binding first.
+    // A chain of operands joined by "+", "-", "*" and "/", "*" and "/"
+    // binding first; a quotient is cut toward zero.
     IntTerm Integer(int depth) {
         if (depth <= 0) {
             if (Pick(0, 1)) return Element(0);
@@ -193,8 +233,14 @@ private:
         std::vector<IntTerm> terms = {Operand(depth)};
         std::vector<char> ops;
         for (int k = Pick(0, 2); k > 0; --k) {
-            ops.push_back("+-*"[Pick(0, 2)]);
-            terms.push_back(Operand(depth));
+            ops.push_back("+-*/"[Pick(0, 3)]);
+            if (ops.back() == '/') { // a divisor from 1 to 4
+                const IntTerm y = Operand(depth);
+                terms.push_back(
+                    {"(((" + y.text + ") AND 3) + 1)", [y](const Model& m) { return (y.value(m) & 3) + 1; }});
+            } else {
+                terms.push_back(Operand(depth));
+            }
         }
         std::string text = terms[0].text;
         for (size_t i = 0; i < ops.size(); ++i)
@@ -207,6 +253,8 @@ private:
                         const int64_t v = terms[i + 1].value(m);
                         if (ops[i] == '*')
                             sums.back() = m.Wrap(sums.back() * v);
+                        else if (ops[i] == '/')
+                            sums.back() = sums.back() / v;
                         else {
                             sums.push_back(v);
                             signs.push_back(ops[i]);
@@ -218,8 +266,8 @@ private:
                     return static_cast<int32_t>(r);
                 }};
     }
-    IntTerm LongTerm() {
-        switch (Pick(0, 3)) {
+    IntTerm LongTerm(int depth = 1) {
+        switch (Pick(0, depth > 0 ? 4 : 3)) {
         case 0: {
             const int k = Pick(0, 9);
             return {std::to_string(k), [k](const Model&) { return k; }};
@@ -234,15 +282,26 @@ private:
             return {"DATA_3[" + i.text + "]",
                     [i](const Model& m) { return m.ints.at("DATA_3[" + std::to_string(i.value(m)) + "]"); }};
         }
+        case 4: { // shifted logically in 32 bits, by a count that holds an element
+            const bool left = Pick(0, 1);
+            const IntTerm x = LongTerm(depth - 1), n = Count(1);
+            return {std::string(left ? "SHIFT_LEFT_LONG(" : "SHIFT_RIGHT_LONG(") + x.text + ", " + n.text +
+                        ")",
+                    [left, x, n](const Model& m) {
+                        const uint32_t v = static_cast<uint32_t>(x.value(m));
+                        const int s = n.value(m);
+                        return static_cast<int32_t>(left ? v << s : v >> s);
+                    }};
+        }
         default: { // the T2's PAR is LONG
-            const IntTerm i = Index(1);
+            const IntTerm i = Index(Pick(1, 2));
             return {"PAR[" + i.text + "]",
                     [i](const Model& m) { return m.ints.at("PAR[" + std::to_string(i.value(m)) + "]"); }};
         }
         }
     }
     FloatTerm FloatElement(const char* name, bool plain) {
-        const IntTerm i = Index(1, plain);
+        const IntTerm i = Index(Pick(1, 2), plain);
         const std::string n = name;
         return {n + "[" + i.text + "]",
                 [n, i](const Model& m) { return m.floats.at(n + "[" + std::to_string(i.value(m)) + "]"); }};
@@ -351,20 +410,28 @@ private:
                 }};
     }
     // A statement of two arguments, or one joined to a register's word;
-    // what reaches the board is not modelled.
+    // of the board, only the words POKE and DAC write are modelled.
     Piece BoardStatement(int depth) {
         const IntTerm x = Integer(depth), y = Integer(depth);
         const auto none = [](Model&) {};
         switch (Pick(0, 7)) {
-        case 0:
-            return {"POKE(20480 + ((" + x.text + ") AND 3) * 4, " + y.text + ")\n", none};
+        case 0: // the word the address names keeps the value
+            return {"POKE(20480 + ((" + x.text + ") AND 3) * 4, " + y.text + ")\n", [x, y](Model& m) {
+                        m.ints["POKE[" + std::to_string(x.value(m) & 3) + "]"] = y.value(m);
+                    }};
         case 1:
             return {std::string(Pick(0, 1) ? "SET_DIGOUT((" : "CLEAR_DIGOUT((") + x.text + ") AND 15)\n",
                     none};
-        case 2:
-            return {"DAC(((" + x.text + ") AND 3) + 1, " + y.text + ")\n", none};
-        case 3:
-            return {"Q = DAC(((" + x.text + ") AND 3) + 1, " + y.text + ")\n", none};
+        case 2: // the channel's register keeps the value limited to 0..FFF (checked on 32 bits)
+        case 3: {
+            const Effect dac = [x, y](Model& m) {
+                if (m.bits == 32)
+                    m.ints["DAC[" + std::to_string((x.value(m) & 3) + 1) + "]"] =
+                        std::clamp(y.value(m), 0, 0xFFF);
+            };
+            const std::string call = "DAC(((" + x.text + ") AND 3) + 1, " + y.text + ")\n";
+            return {Pick(0, 1) ? call : "Q = " + call, dac};
+        }
         case 4:
             return {std::string(Pick(0, 1) ? "WAIT(" : "SAVE_WAIT(") + x.text + ")\n", none};
         case 5:
@@ -388,8 +455,8 @@ private:
         }
         case 1: { // the INTEGER elements take any value
             const bool par = Pick(0, 1) && !T2();
-            const std::string name = par ? "PAR" : Pick(0, 1) && !T2() ? "DATA_2" : "AR";
-            const IntTerm i = Index(1, name.starts_with("DATA")), x = Integer(depth);
+            const std::string name = par ? "PAR" : Pick(0, 1) && !T2() ? "DATA_2" : Pick(0, 1) ? "SS" : "AR";
+            const IntTerm i = Index(Pick(1, 2), name.starts_with("DATA")), x = Integer(depth);
             return {name + "[" + i.text + "] = " + x.text + "\n", [name, i, x](Model& m) {
                         const int k = i.value(m);
                         m.ints[name + "[" + std::to_string(k) + "]"] = x.value(m);
@@ -431,10 +498,12 @@ private:
                 }
                 if (Pick(0, 1))
                     return {"F = " + x.text + "\n", [x](Model& m) { m.floats["F"] = x.value(m); }};
-                const IntTerm i = Index(1);
-                return {"FR[" + i.text + "] = " + x.text + "\n", [i, x](Model& m) {
+                static const char* kTargets[] = {"FR", "DATA_4", "FPAR"};
+                const std::string name = kTargets[Pick(0, 2)];
+                const IntTerm i = Index(Pick(1, 2), name == "DATA_4");
+                return {name + "[" + i.text + "] = " + x.text + "\n", [name, i, x](Model& m) {
                             const int k = i.value(m);
-                            m.floats["FR[" + std::to_string(k) + "]"] = x.value(m);
+                            m.floats[name + "[" + std::to_string(k) + "]"] = x.value(m);
                         }};
             }
             std::vector<IntTerm> terms = {LongTerm()};
@@ -511,10 +580,12 @@ protected:
         g_HighPriorityProcess = p.high ? 1 : 0;
         Compile(p.text, Args(code, 2));
         g_HighPriorityProcess = 1;
-        Evaluator e = Execute(Assemble(code, level != 0), code, 1, [this](Evaluator& ev) {
+        Evaluator e = Execute(Assemble(code, level != 0), code, 1, [this, code](Evaluator& ev) {
             // Each DATA structure in a block of its own.
-            for (int n = 1; n <= 4; ++n)
+            for (int n = 1; n <= 4; ++n) {
                 if (globalOffsets.count("JGDDATA")) Global(ev, "JGDDATA", n) = 0x6000u + 0x100u * n;
+                if (code != 200) ev.Word(0x28 + 0x10 * n) = 7 * n + 1;
+            }
             // The run-time SQRT: the argument in B, the result in A (T5) or FA (T8).
             ev.onCall = [&ev](int) {
                 const float r = std::sqrt(std::bit_cast<float>(ev.b));
@@ -532,6 +603,10 @@ protected:
                 got = static_cast<int32_t>((word("LLNLAO", 0) << 16) | (word("LLNLAU", 0) & 0xFFFF));
             } else if (base == "AR" || (base == "LR" && code != 200)) {
                 got = e.Signed(word("ILA" + base, k));
+            } else if (base == "DAC") { // channel n's register: register 10 (hexadecimal) + 4n
+                got = e.Signed(e.Word(4 * (0x10 + 4 * k)));
+            } else if (base == "POKE") {
+                got = e.Signed(e.Word(20480 + 4 * k));
             } else if (bracket == std::string::npos) {
                 got = e.Signed(word("ILN" + base, 0));
             } else {
@@ -570,7 +645,7 @@ protected:
 
 TEST_F(RandomProgramTest, ProcessesComputeWhatTheirSourceMeans) {
     for (int code : {200, 400, 450, 800}) {
-        for (unsigned seed = 1; seed <= unsigned(tarvo_test::TestRounds(80)); ++seed) {
+        for (unsigned seed = 1; seed <= unsigned(tarvo_test::TestRounds(300)); ++seed) {
             const Process p = Make(code, seed, 10);
             SCOPED_TRACE(std::to_string(code) + " seed " + std::to_string(seed) + ":\n" + p.text);
             ExpectMeaning(p, code);
@@ -601,6 +676,22 @@ TEST_F(RandomProgramTest, FoundProgramsLoseNoValue) {
                     EXPECT_EQ(got, 0); // 2^17 is past a 16-bit word
                 else
                     EXPECT_EQ(got, want);
+            }
+    // A value loaded behind a rev moved up with the ldnl after it, but the
+    // line under the ldnl was an operation, not its address's load: the
+    // value went into the converter register's address (the registers read 0).
+    const std::pair<const char*, int32_t> kConverterBodies[] = {
+        {"R = A - READADC(I)\n", 3},
+        {"I = 0\nR = 0\nIF (A = READADC(I)) THEN\nR = 1\nENDIF\n", 0},
+        // A constant so compared becomes the operand of one eqc.
+        {"I = 0\nR = 0\nIF (0 = READADC(I)) THEN\nR = 1\nENDIF\n", 1},
+    };
+    for (int code : {400, 450, 800})
+        for (const auto& [body, want] : kConverterBodies)
+            for (bool optimise : {false, true}) {
+                SCOPED_TRACE(std::to_string(code) + ": " + body);
+                Evaluator e = Run(start + body, code, optimise);
+                EXPECT_EQ(Local(e, "ILNR"), want);
             }
 }
 
