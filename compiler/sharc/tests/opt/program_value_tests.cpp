@@ -482,22 +482,18 @@ public:
             m_case.inputs.push_back({n, v});
             m_inputs[n] = v;
         }
-        m_case.declarations = "GLOBAL DATA_1[16] AS INTEGER\n";
+        m_case.declarations = "GLOBAL DATA_1[16] AS INTEGER\n"
+                              "FUNCTION TWICE(P) AS INTEGER\nTWICE = 2 * P\nENDFUNCTION\n"
+                              "FUNCTION DIFF(A, B) AS INTEGER\nDIFF = A - B\nENDFUNCTION\n";
         int par = kFirstOutput;
         for (int n = 0; n < kStatements; ++n) {
             if (Pick(3) == 0) {
                 // Both branches read the values from before the IF.
-                static const char* const kCompares[] = {"=", "<>", "<", ">", "<=", ">="};
-                const int c = Pick(6);
-                Term a, b;
-                do {
-                    a = Expression(2), b = Expression(2);
-                } while (a.text.size() + b.text.size() > kLongestLine - 16);
-                const bool taken = Compare(c, a.value, b.value);
+                const auto [condition, taken] = Condition();
                 const Store yes = Assignment(par), no = Assignment(par + 1);
                 par += 2;
-                m_case.statements += "IF (" + a.text + " " + kCompares[c] + " " + b.text + ") THEN\n" +
-                                     yes.text + "ELSE\n" + no.text + "ENDIF\n";
+                m_case.statements +=
+                    "IF " + condition + " THEN\n" + yes.text + "ELSE\n" + no.text + "ENDIF\n";
                 Commit(taken ? yes : no);
                 // The PAR of the branch not taken keeps its 0.
                 for (const Store* s : {&yes, &no})
@@ -544,9 +540,33 @@ private:
             return a >= b;
         }
     }
-    // The source's lines hold 255 characters at most.
+    // The source's lines hold 255 characters at most, their line end with them.
     static constexpr size_t kLongestLine = 255;
 
+    // One compare, or two joined by AND or OR; now and then of two numbers,
+    // which the compiler folds.
+    std::pair<std::string, bool> Condition() {
+        static const char* const kCompares[] = {"=", "<>", "<", ">", "<=", ">="};
+        for (;;) {
+            std::string text[2];
+            bool value[2] = {};
+            const int parts = 1 + Pick(2);
+            for (int k = 0; k < parts; ++k) {
+                const int c = Pick(6);
+                const bool folded = Pick(5) == 0;
+                const Term a = folded ? Constant() : Expression(2),
+                           b = Pick(3) == 0 ? Constant() : Expression(2);
+                text[k] = "(" + a.text + " " + kCompares[c] + " " + b.text + ")";
+                value[k] = Compare(c, a.value, b.value);
+            }
+            const bool both = Pick(2) != 0;
+            std::pair<std::string, bool> result{text[0], value[0]};
+            if (parts == 2)
+                result = {"(" + text[0] + (both ? " AND " : " OR ") + text[1] + ")",
+                          both ? value[0] && value[1] : value[0] || value[1]};
+            if (result.first.size() <= kLongestLine - 9) return result;
+        }
+    }
     Store Assignment(int par) {
         for (;;) {
             Store s = AnyAssignment(par);
@@ -634,7 +654,13 @@ private:
         return t.value == 0 ? Term{"3", 3} : t;
     }
     Term Unary(const Term& a) {
-        switch (Pick(6)) {
+        switch (Pick(8)) {
+        case 6:
+            return {"TWICE(" + a.text + ")", Wrap(int64_t{a.value} * 2)};
+        case 7: {
+            const Term b = Pick(2) ? Leaf() : Expression(1);
+            return {"DIFF(" + a.text + ", " + b.text + ")", Wrap(int64_t{a.value} - b.value)};
+        }
         case 0:
             return {"(-" + a.text + ")", Wrap(-int64_t{a.value})};
         case 1:
