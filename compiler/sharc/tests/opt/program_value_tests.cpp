@@ -582,7 +582,7 @@ private:
             s.element = index.value;
             s.value = value.value;
         } else {
-            const Term value = Expression(3);
+            const Term value = Pick(4) == 0 ? Deep(6 + Pick(6)) : Expression(3);
             s.text = "PAR_" + std::to_string(par) + " = " + value.text + "\n";
             s.par = par;
             s.value = value.value;
@@ -681,6 +681,16 @@ private:
         default:
             return {"(" + a.text + ")", a.value};
         }
+    }
+    // Operands nested to the right, each waiting in a register for the
+    // rest: A + (B * (C - (D ...))).
+    Term Deep(int depth) {
+        static const char* const kOps[] = {"+", "-", "*", "AND", "OR", "XOR"};
+        const Term a = Leaf();
+        if (depth == 0) return a;
+        const std::string op = kOps[Pick(6)];
+        const Term b = Deep(depth - 1);
+        return {"(" + a.text + " " + op + " " + b.text + ")", Apply(op, a.value, b.value)};
     }
     Term Expression(int depth) {
         if (depth == 0 || Pick(5) == 0) return Leaf();
