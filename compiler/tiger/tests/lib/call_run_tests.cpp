@@ -5,6 +5,7 @@
 #include "tiger/tests/front/front_fixture.h"
 
 #include "build_request.h"
+#include "test_rounds.h"
 #include "text_utils.h"
 #include "tiger/lib/builder.h"
 #include "tiger/lib/library.h"
@@ -569,7 +570,7 @@ TEST_F(TigerCallRuns, RandomProgramsComputeWhatTheSourceSays) {
         {-1000, 65535, -7, 1, 2},
     }};
     Generator generate(81);
-    for (int program = 0; program < 40; ++program) {
+    for (int program = 0, programs = tarvo_test::TestRounds(40); program < programs; ++program) {
         generate.out = 10;
         const Code body = generate.Block(2);
         const int outputs = generate.out;
