@@ -472,7 +472,9 @@ TEST_F(ProgramValues, RandomProcessesKeepTheirValuesAtEveryPriorityAndPlace) {
 // Processes of the wider kind: DATA elements whose index is computed from
 // the inputs, standing as any operand; negations, NOT, ABSI and the shifts,
 // nested into one another; edge values (0, -1, the least integer) beside
-// compares; assignments chosen by IF and ELSE on signed compares.
+// compares; assignments chosen by IF and ELSE on signed compares; FUNCTION
+// calls inside expressions and a SUB adding to an input or element it is
+// given by address.
 class RandomWideProcess {
 public:
     explicit RandomWideProcess(uint32_t seed) : m_rng(seed) {
@@ -484,7 +486,8 @@ public:
         }
         m_case.declarations = "GLOBAL DATA_1[16] AS INTEGER\n"
                               "FUNCTION TWICE(P) AS INTEGER\nTWICE = 2 * P\nENDFUNCTION\n"
-                              "FUNCTION DIFF(A, B) AS INTEGER\nDIFF = A - B\nENDFUNCTION\n";
+                              "FUNCTION DIFF(A, B) AS INTEGER\nDIFF = A - B\nENDFUNCTION\n"
+                              "SUB ADDTO(X, V)\nX = X + V\nENDSUB\n";
         int par = kFirstOutput;
         for (int n = 0; n < kStatements; ++n) {
             if (Pick(3) == 0) {
@@ -498,12 +501,30 @@ public:
                 // The PAR of the branch not taken keeps its 0.
                 for (const Store* s : {&yes, &no})
                     if (s != (taken ? &yes : &no) && s->par) m_case.outputs.push_back({s->par, 0});
+            } else if (Pick(5) == 0) {
+                // A SUB that adds to its first argument, an input or an
+                // element, through its address.
+                for (;;) {
+                    const Term v = Expression(2);
+                    const bool input = Pick(2) != 0;
+                    const int n = 1 + Pick(kInputs);
+                    const Term index = input ? Term{"PAR_" + std::to_string(n), 0} : Index();
+                    const std::string text = "ADDTO(" + (input ? index.text : "DATA_1[" + index.text + "]") +
+                                             ", " + v.text + ")\n";
+                    if (text.size() > kLongestLine) continue;
+                    m_case.statements += text;
+                    int32_t& target = input ? m_inputs[n] : m_data[index.value];
+                    target = Wrap(int64_t{target} + v.value);
+                    break;
+                }
             } else {
                 const Store s = Assignment(par++);
                 m_case.statements += s.text;
                 Commit(s);
             }
         }
+        for (int n = 1; n <= kInputs; ++n)
+            m_case.outputs.push_back({n, m_inputs[n]});
         for (int k = 0; k < 16; ++k) {
             m_case.statements += "PAR_" + std::to_string(par) + " = DATA_1[" + std::to_string(k) + "]\n";
             m_case.outputs.push_back({par++, m_data[k]});
