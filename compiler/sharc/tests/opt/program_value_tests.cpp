@@ -633,7 +633,16 @@ private:
     // An index of 0 to 15: a number, or one computed from the inputs and
     // the elements.
     Term Index() {
-        switch (Pick(4)) {
+        // An index inside an index inside an index at most: the nesting
+        // would grow without end.
+        const int kinds = m_nested < 2 ? 4 : 2;
+        ++m_nested;
+        const Term t = AnyIndex(kinds);
+        --m_nested;
+        return t;
+    }
+    Term AnyIndex(int kinds) {
+        switch (Pick(kinds)) {
         case 0: {
             const int32_t a = Pick(16);
             return {std::to_string(a), a};
@@ -724,6 +733,7 @@ private:
         return {"(" + a.text + " " + op + " " + b.text + ")", Apply(op, a.value, b.value)};
     }
 
+    int m_nested = 0;
     std::mt19937 m_rng;
     Case m_case;
     int32_t m_inputs[kInputs + 1] = {};
