@@ -631,6 +631,8 @@ namespace {
 struct Term {
     std::string text;
     int32_t value;
+    int64_t wide = 0;   // its value in 64 bits, in an expression of INT64 operators
+    bool int64 = false; // it holds an INT64 operand
 };
 
 int32_t Wrap32(int64_t v) {
@@ -640,14 +642,19 @@ int32_t Wrap32(int64_t v) {
 // Random integer sections of the wide kind: elements whose index is computed
 // from the inputs as every operand, negations, NOT, ABSI, the shifts and
 // library calls nested into one another, edge values beside signed compares,
-// IF and ELSE around the assignments. The model follows the source: 32-bit
-// arithmetic that wraps, quotients cut toward zero.
+// IF and ELSE around the assignments, INT64 operands in compares and stored
+// into integers. The model follows the source: 32-bit arithmetic that wraps,
+// quotients cut toward zero.
 class WideSection {
 public:
     explicit WideSection(uint32_t seed) : m_rng(seed) {
         static const int32_t kSpecial[] = {INT32_MIN, -1, INT32_MAX, 0, 1, -2, 3, 7, 8, -8};
         for (int n = 1; n <= kInputs; ++n)
             inputs[n] = Pick(2) ? kSpecial[Pick(10)] : static_cast<int32_t>(m_rng());
+        // Two INT64 variables of the inputs widened with their sign, one
+        // with a high word added.
+        m_h = inputs[1], m_g = int64_t{inputs[2]} + 4294967296;
+        text += "H = PAR_1\nG = PAR_2 + 4294967296\n";
         for (int k = 0; k < 8; ++k) {
             m_r[k] = k + 1;
             text += "R[" + std::to_string(k) + "] = " + std::to_string(k + 1) + "\n";
@@ -680,7 +687,9 @@ public:
                 break;
             }
             default: {
-                const Term t = Line([&] { return Expression(3); }, "PAR_" + std::to_string(par) + " = ");
+                // An INT64 value stored into an integer gives its low word.
+                const Term t = Line([&] { return Pick(4) ? Expression(3) : WideExpression(3); },
+                                    "PAR_" + std::to_string(par) + " = ");
                 text += t.text;
                 outputs.push_back({par++, t.value});
             }
@@ -715,14 +724,18 @@ private:
         static const char* const kCompares[] = {"=", "<>", "<", ">", "<=", ">="};
         for (;;) {
             const int c = Pick(6);
-            const Term a = Pick(5) == 0 ? Constant() : Expression(2),
-                       b = Pick(3) == 0 ? Constant() : Expression(2);
-            const bool value = c == 0   ? a.value == b.value
-                               : c == 1 ? a.value != b.value
-                               : c == 2 ? a.value < b.value
-                               : c == 3 ? a.value > b.value
-                               : c == 4 ? a.value <= b.value
-                                        : a.value >= b.value;
+            const bool wide = Pick(4) == 0;
+            const Term a = wide ? WideExpression(2) : Pick(5) == 0 ? Constant() : Expression(2);
+            const Term b = wide ? WideExpression(2) : Pick(3) == 0 ? Constant() : Expression(2);
+            // In 64 bits where either side holds an INT64 operand.
+            const bool in64 = a.int64 || b.int64;
+            const int64_t x = in64 ? a.wide : a.value, y = in64 ? b.wide : b.value;
+            const bool value = c == 0   ? x == y
+                               : c == 1 ? x != y
+                               : c == 2 ? x < y
+                               : c == 3 ? x > y
+                               : c == 4 ? x <= y
+                                        : x >= y;
             const std::string text = "(" + a.text + " " + kCompares[c] + " " + b.text + ")";
             if (text.size() <= kLongestLine - 9) return {text, value};
         }
@@ -793,6 +806,49 @@ private:
             t = Leaf();
         return t.value == 0 || t.value == -1 ? Term{"3", 3} : t;
     }
+    // An expression of INT64 operators: INT64 variables, inputs, elements and
+    // numbers joined by + - AND OR XOR and the negation. It is computed in 64
+    // bits, wrapping, where it holds an INT64 operand, else in 32.
+    Term WideExpression(int depth) {
+        if (depth == 0 || Pick(4) == 0) {
+            switch (Pick(5)) {
+            case 0:
+                return {"H", static_cast<int32_t>(m_h), m_h, true};
+            case 1:
+                return {"G", static_cast<int32_t>(m_g), m_g, true};
+            case 2: {
+                const int n = 1 + Pick(kInputs);
+                return Widened("PAR_" + std::to_string(n), inputs[n]);
+            }
+            case 3: {
+                const int n = 1 + Pick(kInputs), k = Pick(8);
+                return Pick(2) ? Widened("R[" + std::to_string(k) + "]", m_r[k])
+                               : Widened("R[PAR_" + std::to_string(n) + " AND 7]", m_r[inputs[n] & 7]);
+            }
+            default: {
+                const Term t = Constant();
+                return Widened(t.text, t.value);
+            }
+            }
+        }
+        if (Pick(5) == 0) {
+            const Term a = WideExpression(depth - 1);
+            const auto v = static_cast<int64_t>(0 - static_cast<uint64_t>(a.wide));
+            return {"(-" + a.text + ")", static_cast<int32_t>(v), v, a.int64};
+        }
+        static const char* const kOps[] = {"+", "-", "AND", "OR", "XOR"};
+        const int op = Pick(5);
+        const Term a = WideExpression(depth - 1), b = WideExpression(depth - 1);
+        const auto u = static_cast<uint64_t>(a.wide), w = static_cast<uint64_t>(b.wide);
+        const auto v = static_cast<int64_t>(op == 0   ? u + w
+                                            : op == 1 ? u - w
+                                            : op == 2 ? (u & w)
+                                            : op == 3 ? (u | w)
+                                                      : (u ^ w));
+        return {"(" + a.text + " " + kOps[op] + " " + b.text + ")", static_cast<int32_t>(v), v,
+                a.int64 || b.int64};
+    }
+    static Term Widened(const std::string& text, int32_t v) { return {text, v, v, false}; }
     Term Unary(const Term& a) {
         switch (Pick(7)) {
         case 0:
@@ -840,12 +896,13 @@ private:
     }
 
     int m_nested = 0;
+    int64_t m_h = 0, m_g = 0;
     std::mt19937 m_rng;
     int32_t m_r[8] = {};
 };
 
 TEST_F(TigerCallRuns, RandomWideSectionsComputeWhatTheSourceSays) {
-    const std::string declarations = "DIM R[8] AS INTEGER\n";
+    const std::string declarations = "DIM R[8] AS INTEGER\nDIM H AS INT64\nDIM G AS INT64\n";
     for (uint32_t seed = 1; seed <= uint32_t(tarvo_test::TestRounds(20)); ++seed) {
         const WideSection section(seed);
         for (int run = 0; run < 6; ++run) {
@@ -853,6 +910,12 @@ TEST_F(TigerCallRuns, RandomWideSectionsComputeWhatTheSourceSays) {
             TigerTextMachine m;
             const std::vector<std::string> code = Event(declarations, section.text, level, high, m);
             ASSERT_FALSE(code.empty()) << section.text;
+            ASSERT_EQ(messages.ErrorCount(), 0) << section.text << [&] {
+                std::string t;
+                for (const auto& x : messages.Messages())
+                    t += x.text + " [" + x.lineText + "]\n";
+                return t;
+            }();
             m.Reset();
             for (int n = 1; n <= WideSection::kInputs; ++n)
                 m.Word("@IGN@2@PAR_" + std::to_string(n)) = static_cast<uint32_t>(section.inputs[n]);
@@ -864,7 +927,8 @@ TEST_F(TigerCallRuns, RandomWideSectionsComputeWhatTheSourceSays) {
             for (const auto& [n, want] : section.outputs)
                 ASSERT_EQ(static_cast<int32_t>(m.Word("@IGN@2@PAR_" + std::to_string(n))), want)
                     << "PAR_" << n << " at OPT_LEVEL " << level << (high ? " high" : " low") << ", seed "
-                    << seed << "\n"
+                    << seed << ", PAR_1.." << section.inputs[1] << " " << section.inputs[2] << " "
+                    << section.inputs[3] << " " << section.inputs[4] << " " << section.inputs[5] << "\n"
                     << section.text << Listing(code);
         }
     }
