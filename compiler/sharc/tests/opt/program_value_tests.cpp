@@ -99,8 +99,8 @@ protected:
             {"@EVENTPOINTER;", "MAINTENDE:;"},
             {"MASELECT1CASE1:;", "JUMP(PC,MASELECT1ENDE);"}};
         const auto [first, last] = kRegions[static_cast<int>(where)];
-        Lines event, constants;
-        bool in = *first == '\0', dispatch = where == Where::SelectCase;
+        Lines event, constants, outOfLine;
+        bool in = *first == '\0', dispatch = where == Where::SelectCase, ended = false, behind = false;
         for (const std::string& element : program) {
             size_t start = 0;
             while (start < element.size()) {
@@ -117,7 +117,12 @@ protected:
                 if (dispatch && StartsWith(line, "JUMPR(")) dispatch = false;
                 static const std::regex kConstantLoad(R"(^R\d+=-?[0-9][0-9A-F]*;$)");
                 if (dispatch && std::regex_match(line, kConstantLoad)) constants.push_back(line);
-                if (line == last) in = false;
+                if (line == last) in = false, ended = true;
+                // The THEN blocks of the EVENT section's IFs stand behind its
+                // frame, up to the FINISH section.
+                static const std::regex kBlock(R"(^MASPRUNGINTERN\d+:;$)");
+                if (where == Where::Event && ended && std::regex_match(line, kBlock)) behind = true;
+                if (line == "@FINISHPOINTER;") behind = false;
                 // The frame's own lines: the process's status and its return.
                 const bool frame = (StartsWith(line, "BIT") && !StartsWith(line, "BITSETMODE1") &&
                                     !StartsWith(line, "BITCLRMODE1") && !StartsWith(line, "BITTSTMODE1")) ||
@@ -125,7 +130,13 @@ protected:
                                    StartsWith(line, "RTI") || StartsWith(line, "I8=") ||
                                    StartsWith(line, "{") || StartsWith(line, "PRI_") || line == "INITEND";
                 if (in && !frame) event.push_back(line);
+                if (behind && !frame) outOfLine.push_back(line);
             }
+        }
+        if (!outOfLine.empty()) {
+            event.push_back("JUMP(PC,VALUESENDE);");
+            event.insert(event.end(), outOfLine.begin(), outOfLine.end());
+            event.push_back("VALUESENDE:;");
         }
         constants.insert(constants.end(), event.begin(), event.end());
         return constants;
@@ -456,6 +467,287 @@ TEST_F(ProgramValues, RandomProcessesKeepTheirValuesAtEveryPriorityAndPlace) {
                                   road.priority, road.where);
                  },
                  {0, 1}, {Where::Init, Where::Event, Where::SelectCase});
+}
+
+// Processes of the wider kind: DATA elements whose index is computed from
+// the inputs, standing as any operand; negations, NOT, ABSI and the shifts,
+// nested into one another; edge values (0, -1, the least integer) beside
+// compares; assignments chosen by IF and ELSE on signed compares; FUNCTION
+// calls inside expressions and a SUB adding to an input or element it is
+// given by address.
+class RandomWideProcess {
+public:
+    explicit RandomWideProcess(uint32_t seed) : m_rng(seed) {
+        static const int32_t kSpecial[] = {INT_MIN, -1, INT_MAX, 0, 1, -2, 3, 15, 16, -16};
+        for (int n = 1; n <= kInputs; ++n) {
+            const int32_t v = Pick(2) ? kSpecial[Pick(10)] : static_cast<int32_t>(m_rng());
+            m_case.inputs.push_back({n, v});
+            m_inputs[n] = v;
+        }
+        m_case.declarations = "GLOBAL DATA_1[16] AS INTEGER\n"
+                              "FUNCTION TWICE(P) AS INTEGER\nTWICE = 2 * P\nENDFUNCTION\n"
+                              "FUNCTION DIFF(A, B) AS INTEGER\nDIFF = A - B\nENDFUNCTION\n"
+                              "SUB ADDTO(X, V)\nX = X + V\nENDSUB\n";
+        int par = kFirstOutput;
+        for (int n = 0; n < kStatements; ++n) {
+            if (Pick(3) == 0) {
+                // Both branches read the values from before the IF.
+                const auto [condition, taken] = Condition();
+                const Store yes = Assignment(par), no = Assignment(par + 1);
+                par += 2;
+                m_case.statements +=
+                    "IF " + condition + " THEN\n" + yes.text + "ELSE\n" + no.text + "ENDIF\n";
+                Commit(taken ? yes : no);
+                // The PAR of the branch not taken keeps its 0.
+                for (const Store* s : {&yes, &no})
+                    if (s != (taken ? &yes : &no) && s->par) m_case.outputs.push_back({s->par, 0});
+            } else if (Pick(5) == 0) {
+                // A SUB that adds to its first argument, an input or an
+                // element, through its address.
+                for (;;) {
+                    const Term v = Expression(2);
+                    const bool input = Pick(2) != 0;
+                    const int n = 1 + Pick(kInputs);
+                    const Term index = input ? Term{"PAR_" + std::to_string(n), 0} : Index();
+                    const std::string text = "ADDTO(" + (input ? index.text : "DATA_1[" + index.text + "]") +
+                                             ", " + v.text + ")\n";
+                    if (text.size() > kLongestLine) continue;
+                    m_case.statements += text;
+                    int32_t& target = input ? m_inputs[n] : m_data[index.value];
+                    target = Wrap(int64_t{target} + v.value);
+                    break;
+                }
+            } else {
+                const Store s = Assignment(par++);
+                m_case.statements += s.text;
+                Commit(s);
+            }
+        }
+        for (int n = 1; n <= kInputs; ++n)
+            m_case.outputs.push_back({n, m_inputs[n]});
+        for (int k = 0; k < 16; ++k) {
+            m_case.statements += "PAR_" + std::to_string(par) + " = DATA_1[" + std::to_string(k) + "]\n";
+            m_case.outputs.push_back({par++, m_data[k]});
+        }
+        m_case.name = "wide random process " + std::to_string(seed) + ":\n" + m_case.statements;
+    }
+    const Case& Get() const { return m_case; }
+
+private:
+    static constexpr int kInputs = 6, kStatements = 10, kFirstOutput = 10;
+
+    // One assignment, not yet done: to PAR_par or to a DATA element.
+    struct Store {
+        std::string text;
+        int par = 0, element = 0;
+        int32_t value = 0;
+    };
+
+    int Pick(int n) { return static_cast<int>(m_rng() % static_cast<uint32_t>(n)); }
+
+    static bool Compare(int c, int32_t a, int32_t b) {
+        switch (c) {
+        case 0:
+            return a == b;
+        case 1:
+            return a != b;
+        case 2:
+            return a < b;
+        case 3:
+            return a > b;
+        case 4:
+            return a <= b;
+        default:
+            return a >= b;
+        }
+    }
+    // The source's lines hold 255 characters at most, their line end with them.
+    static constexpr size_t kLongestLine = 255;
+
+    // One compare, or two joined by AND or OR; now and then of two numbers,
+    // which the compiler folds.
+    std::pair<std::string, bool> Condition() {
+        static const char* const kCompares[] = {"=", "<>", "<", ">", "<=", ">="};
+        for (;;) {
+            std::string text[2];
+            bool value[2] = {};
+            const int parts = 1 + Pick(2);
+            for (int k = 0; k < parts; ++k) {
+                const int c = Pick(6);
+                const bool folded = Pick(5) == 0;
+                const Term a = folded ? Constant() : Expression(2),
+                           b = Pick(3) == 0 ? Constant() : Expression(2);
+                text[k] = "(" + a.text + " " + kCompares[c] + " " + b.text + ")";
+                value[k] = Compare(c, a.value, b.value);
+            }
+            const bool both = Pick(2) != 0;
+            std::pair<std::string, bool> result{text[0], value[0]};
+            if (parts == 2)
+                result = {"(" + text[0] + (both ? " AND " : " OR ") + text[1] + ")",
+                          both ? value[0] && value[1] : value[0] || value[1]};
+            if (result.first.size() <= kLongestLine - 9) return result;
+        }
+    }
+    Store Assignment(int par) {
+        for (;;) {
+            Store s = AnyAssignment(par);
+            if (s.text.size() <= kLongestLine) return s;
+        }
+    }
+    Store AnyAssignment(int par) {
+        Store s;
+        if (Pick(3) == 0) {
+            const Term index = Index();
+            const Term value = Expression(2);
+            s.text = "DATA_1[" + index.text + "] = " + value.text + "\n";
+            s.element = index.value;
+            s.value = value.value;
+        } else {
+            const Term value = Pick(4) == 0 ? Deep(6 + Pick(6)) : Expression(3);
+            s.text = "PAR_" + std::to_string(par) + " = " + value.text + "\n";
+            s.par = par;
+            s.value = value.value;
+        }
+        return s;
+    }
+    void Commit(const Store& s) {
+        if (s.par)
+            m_case.outputs.push_back({s.par, s.value});
+        else
+            m_data[s.element] = s.value;
+    }
+    Term Constant() {
+        static const Term kConstants[] = {{"0", 0},
+                                          {"1", 1},
+                                          {"2", 2},
+                                          {"3", 3},
+                                          {"15", 15},
+                                          {"31", 31},
+                                          {"0FFF2H", 0xFFF2},
+                                          {"07FFFFFFFH", INT_MAX},
+                                          {"(-1)", -1},
+                                          {"(-16)", -16},
+                                          {"(0 - 2147483647 - 1)", INT_MIN}};
+        return kConstants[Pick(static_cast<int>(std::size(kConstants)))];
+    }
+    // An index of 0 to 15: a number, or one computed from the inputs and
+    // the elements.
+    Term Index() {
+        // An index inside an index inside an index at most: the nesting
+        // would grow without end.
+        const int kinds = m_nested < 2 ? 4 : 2;
+        ++m_nested;
+        const Term t = AnyIndex(kinds);
+        --m_nested;
+        return t;
+    }
+    Term AnyIndex(int kinds) {
+        switch (Pick(kinds)) {
+        case 0: {
+            const int32_t a = Pick(16);
+            return {std::to_string(a), a};
+        }
+        case 1: {
+            const int n = 1 + Pick(kInputs);
+            return {"PAR_" + std::to_string(n) + " AND 15", m_inputs[n] & 15};
+        }
+        case 2: {
+            const Term t = Expression(1);
+            return {"(" + t.text + ") AND 15", t.value & 15};
+        }
+        default: {
+            const Term t = Expression(2);
+            return {"15 AND " + t.text, 15 & t.value};
+        }
+        }
+    }
+    Term Leaf() {
+        switch (Pick(7)) {
+        case 0:
+        case 1:
+        case 2: {
+            const int n = 1 + Pick(kInputs);
+            return {"PAR_" + std::to_string(n), m_inputs[n]};
+        }
+        case 3:
+        case 4: {
+            const Term index = Index();
+            return {"DATA_1[" + index.text + "]", m_data[index.value]};
+        }
+        default:
+            return Constant();
+        }
+    }
+    Term Divisor(Term t) {
+        for (int tries = 0; t.value == 0 && tries < 8; ++tries)
+            t = Leaf();
+        return t.value == 0 ? Term{"3", 3} : t;
+    }
+    Term Unary(const Term& a) {
+        switch (Pick(8)) {
+        case 6:
+            return {"TWICE(" + a.text + ")", Wrap(int64_t{a.value} * 2)};
+        case 7: {
+            const Term b = Pick(2) ? Leaf() : Expression(1);
+            return {"DIFF(" + a.text + ", " + b.text + ")", Wrap(int64_t{a.value} - b.value)};
+        }
+        case 0:
+            return {"(-" + a.text + ")", Wrap(-int64_t{a.value})};
+        case 1:
+            return {"NOT(" + a.text + ")", ~a.value};
+        case 2:
+            return {"ABSI(" + a.text + ")",
+                    a.value == INT_MIN ? INT_MIN : (a.value < 0 ? -a.value : a.value)};
+        case 3: {
+            const int k = Pick(32);
+            return {"SHIFT_LEFT(" + a.text + ", " + std::to_string(k) + ")",
+                    static_cast<int32_t>(static_cast<uint32_t>(a.value) << k)};
+        }
+        case 4: {
+            const int k = Pick(32);
+            return {"SHIFT_RIGHT(" + a.text + ", " + std::to_string(k) + ")",
+                    static_cast<int32_t>(static_cast<uint32_t>(a.value) >> k)};
+        }
+        default:
+            return {"(" + a.text + ")", a.value};
+        }
+    }
+    // Operands nested to the right, each waiting in a register for the
+    // rest: A + (B * (C - (D ...))).
+    Term Deep(int depth) {
+        static const char* const kOps[] = {"+", "-", "*", "AND", "OR", "XOR"};
+        const Term a = Leaf();
+        if (depth == 0) return a;
+        const std::string op = kOps[Pick(6)];
+        const Term b = Deep(depth - 1);
+        return {"(" + a.text + " " + op + " " + b.text + ")", Apply(op, a.value, b.value)};
+    }
+    Term Expression(int depth) {
+        if (depth == 0 || Pick(5) == 0) return Leaf();
+        if (Pick(4) == 0) return Unary(Expression(depth - 1));
+        static const char* const kOps[] = {"+", "-", "*", "/", "AND", "OR", "XOR"};
+        const std::string op = kOps[Pick(7)];
+        const Term a = Pick(4) == 0 ? Leaf() : Expression(depth - 1);
+        Term b = Pick(4) == 0 ? Constant() : Expression(depth - 1);
+        if (op == "/") b = Divisor(b);
+        return {"(" + a.text + " " + op + " " + b.text + ")", Apply(op, a.value, b.value)};
+    }
+
+    int m_nested = 0;
+    std::mt19937 m_rng;
+    Case m_case;
+    int32_t m_inputs[kInputs + 1] = {};
+    int32_t m_data[16] = {};
+};
+
+TEST_F(ProgramValues, RandomWideProcessesKeepTheirValues) {
+    std::vector<Case> cases;
+    for (uint32_t seed = 1; seed <= uint32_t(tarvo_test::TestRounds(30)); ++seed)
+        cases.push_back(RandomWideProcess(seed).Get());
+    ExpectValues(*this, cases, [&](const Case& c, const Road& road, std::string& failure) {
+        return Event(c.declarations, c.statements, road.processor, road.level, failure, road.priority,
+                     road.where);
+    });
 }
 
 // The INIT section of a process with SELECTCASE blocks, made runnable: the

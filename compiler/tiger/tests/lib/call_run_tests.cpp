@@ -5,6 +5,7 @@
 #include "tiger/tests/front/front_fixture.h"
 
 #include "build_request.h"
+#include "test_rounds.h"
 #include "text_utils.h"
 #include "tiger/lib/builder.h"
 #include "tiger/lib/library.h"
@@ -569,7 +570,7 @@ TEST_F(TigerCallRuns, RandomProgramsComputeWhatTheSourceSays) {
         {-1000, 65535, -7, 1, 2},
     }};
     Generator generate(81);
-    for (int program = 0; program < 40; ++program) {
+    for (int program = 0, programs = tarvo_test::TestRounds(40); program < programs; ++program) {
         generate.out = 10;
         const Code body = generate.Block(2);
         const int outputs = generate.out;
@@ -618,6 +619,317 @@ TEST_F(TigerCallRuns, RandomProgramsComputeWhatTheSourceSays) {
                         << text << listing;
                 }
             }
+        }
+    }
+}
+
+} // namespace
+
+namespace {
+
+// A piece of integer source and its value.
+struct Term {
+    std::string text;
+    int32_t value;
+    int64_t wide = 0;   // its value in 64 bits, in an expression of INT64 operators
+    bool int64 = false; // it holds an INT64 operand
+};
+
+int32_t Wrap32(int64_t v) {
+    return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(v)));
+}
+
+// Random integer sections of the wide kind: elements whose index is computed
+// from the inputs as every operand, negations, NOT, ABSI, the shifts and
+// library calls nested into one another, edge values beside signed compares,
+// IF and ELSE around the assignments, INT64 operands in compares and stored
+// into integers. The model follows the source: 32-bit arithmetic that wraps,
+// quotients cut toward zero.
+class WideSection {
+public:
+    explicit WideSection(uint32_t seed) : m_rng(seed) {
+        static const int32_t kSpecial[] = {INT32_MIN, -1, INT32_MAX, 0, 1, -2, 3, 7, 8, -8};
+        for (int n = 1; n <= kInputs; ++n)
+            inputs[n] = Pick(2) ? kSpecial[Pick(10)] : static_cast<int32_t>(m_rng());
+        // Two INT64 variables of the inputs widened with their sign, one
+        // with a high word added.
+        m_h = inputs[1], m_g = int64_t{inputs[2]} + 4294967296;
+        text += "H = PAR_1\nG = PAR_2 + 4294967296\n";
+        for (int k = 0; k < 8; ++k) {
+            m_r[k] = k + 1;
+            text += "R[" + std::to_string(k) + "] = " + std::to_string(k + 1) + "\n";
+        }
+        int par = kFirstOutput;
+        for (int n = 0; n < kStatements; ++n) {
+            switch (Pick(5)) {
+            case 0: {
+                const auto [condition, taken] = Condition();
+                const Term yes = Line([&] { return Expression(2); }, "PAR_" + std::to_string(par) + " = ");
+                const Term no = Line([&] { return Expression(2); }, "PAR_" + std::to_string(par + 1) + " = ");
+                text += "IF " + condition + " THEN\n" + yes.text + "ELSE\n" + no.text + "ENDIF\n";
+                outputs.push_back({par + (taken ? 0 : 1), taken ? yes.value : no.value});
+                outputs.push_back({par + (taken ? 1 : 0), 0});
+                par += 2;
+                break;
+            }
+            case 1: {
+                const Term index = Index();
+                const Term t = Line([&] { return Expression(2); }, "R[" + index.text + "] = ");
+                text += t.text;
+                m_r[index.value] = t.value;
+                break;
+            }
+            case 2: {
+                const Term index = Index();
+                const Term t = Line([&] { return Expression(2); }, "SI(R[" + index.text + "], ", ")");
+                text += t.text;
+                m_r[index.value] = Wrap32(int64_t{m_r[index.value]} + t.value);
+                break;
+            }
+            default: {
+                // An INT64 value stored into an integer gives its low word.
+                const Term t = Line([&] { return Pick(4) ? Expression(3) : WideExpression(3); },
+                                    "PAR_" + std::to_string(par) + " = ");
+                text += t.text;
+                outputs.push_back({par++, t.value});
+            }
+            }
+        }
+        for (int k = 0; k < 8; ++k) {
+            text += "PAR_" + std::to_string(kFinals + k) + " = R[" + std::to_string(k) + "]\n";
+            outputs.push_back({kFinals + k, m_r[k]});
+        }
+    }
+    static constexpr int kInputs = 5, kStatements = 10, kFirstOutput = 10, kFinals = 50;
+    std::string text;
+    int32_t inputs[kInputs + 1] = {};
+    std::vector<std::pair<int, int32_t>> outputs;
+
+private:
+    // The source's lines hold 255 characters at most, their line end with them.
+    static constexpr size_t kLongestLine = 255;
+
+    int Pick(int n) { return static_cast<int>(m_rng() % static_cast<uint32_t>(n)); }
+
+    // A line of `head`, a value and `tail` within the limit; the value's
+    // model is only taken once the line fits.
+    template <class Make> Term Line(Make make, const std::string& head, const std::string& tail = "") {
+        for (;;) {
+            const Term t = make();
+            const std::string line = head + t.text + tail + "\n";
+            if (line.size() <= kLongestLine) return {line, t.value};
+        }
+    }
+    std::pair<std::string, bool> Condition() {
+        static const char* const kCompares[] = {"=", "<>", "<", ">", "<=", ">="};
+        for (;;) {
+            const int c = Pick(6);
+            const bool wide = Pick(4) == 0;
+            const Term a = wide ? WideExpression(2) : Pick(5) == 0 ? Constant() : Expression(2);
+            const Term b = wide ? WideExpression(2) : Pick(3) == 0 ? Constant() : Expression(2);
+            // In 64 bits where either side holds an INT64 operand.
+            const bool in64 = a.int64 || b.int64;
+            const int64_t x = in64 ? a.wide : a.value, y = in64 ? b.wide : b.value;
+            const bool value = c == 0   ? x == y
+                               : c == 1 ? x != y
+                               : c == 2 ? x < y
+                               : c == 3 ? x > y
+                               : c == 4 ? x <= y
+                                        : x >= y;
+            const std::string text = "(" + a.text + " " + kCompares[c] + " " + b.text + ")";
+            if (text.size() <= kLongestLine - 9) return {text, value};
+        }
+    }
+    Term Constant() {
+        static const Term kConstants[] = {{"0", 0},
+                                          {"1", 1},
+                                          {"2", 2},
+                                          {"3", 3},
+                                          {"7", 7},
+                                          {"31", 31},
+                                          {"0FFF2H", 0xFFF2},
+                                          {"07FFFFFFFH", INT32_MAX},
+                                          {"(-1)", -1},
+                                          {"(-8)", -8},
+                                          {"(0 - 2147483647 - 1)", INT32_MIN}};
+        return kConstants[Pick(static_cast<int>(std::size(kConstants)))];
+    }
+    Term Index() {
+        // An index inside an index inside an index at most: the nesting
+        // would grow without end.
+        const int kinds = m_nested < 2 ? 4 : 2;
+        ++m_nested;
+        const Term t = AnyIndex(kinds);
+        --m_nested;
+        return t;
+    }
+    Term AnyIndex(int kinds) {
+        switch (Pick(kinds)) {
+        case 0: {
+            const int32_t k = Pick(8);
+            return {std::to_string(k), k};
+        }
+        case 1: {
+            const int n = 1 + Pick(kInputs);
+            return {"PAR_" + std::to_string(n) + " AND 7", inputs[n] & 7};
+        }
+        case 2: {
+            const Term t = Expression(1);
+            return {"(" + t.text + ") AND 7", t.value & 7};
+        }
+        default: {
+            const Term t = Expression(2);
+            return {"7 AND " + t.text, 7 & t.value};
+        }
+        }
+    }
+    Term Leaf() {
+        switch (Pick(7)) {
+        case 0:
+        case 1:
+        case 2: {
+            const int n = 1 + Pick(kInputs);
+            return {"PAR_" + std::to_string(n), inputs[n]};
+        }
+        case 3:
+        case 4: {
+            const Term index = Index();
+            return {"R[" + index.text + "]", m_r[index.value]};
+        }
+        default:
+            return Constant();
+        }
+    }
+    // A divisor other than 0 and -1.
+    Term Divisor(Term t) {
+        for (int tries = 0; (t.value == 0 || t.value == -1) && tries < 8; ++tries)
+            t = Leaf();
+        return t.value == 0 || t.value == -1 ? Term{"3", 3} : t;
+    }
+    // An expression of INT64 operators: INT64 variables, inputs, elements and
+    // numbers joined by + - AND OR XOR and the negation. It is computed in 64
+    // bits, wrapping, where it holds an INT64 operand, else in 32.
+    Term WideExpression(int depth) {
+        if (depth == 0 || Pick(4) == 0) {
+            switch (Pick(5)) {
+            case 0:
+                return {"H", static_cast<int32_t>(m_h), m_h, true};
+            case 1:
+                return {"G", static_cast<int32_t>(m_g), m_g, true};
+            case 2: {
+                const int n = 1 + Pick(kInputs);
+                return Widened("PAR_" + std::to_string(n), inputs[n]);
+            }
+            case 3: {
+                const int n = 1 + Pick(kInputs), k = Pick(8);
+                return Pick(2) ? Widened("R[" + std::to_string(k) + "]", m_r[k])
+                               : Widened("R[PAR_" + std::to_string(n) + " AND 7]", m_r[inputs[n] & 7]);
+            }
+            default: {
+                const Term t = Constant();
+                return Widened(t.text, t.value);
+            }
+            }
+        }
+        if (Pick(5) == 0) {
+            const Term a = WideExpression(depth - 1);
+            const auto v = static_cast<int64_t>(0 - static_cast<uint64_t>(a.wide));
+            return {"(-" + a.text + ")", static_cast<int32_t>(v), v, a.int64};
+        }
+        static const char* const kOps[] = {"+", "-", "AND", "OR", "XOR"};
+        const int op = Pick(5);
+        const Term a = WideExpression(depth - 1), b = WideExpression(depth - 1);
+        const auto u = static_cast<uint64_t>(a.wide), w = static_cast<uint64_t>(b.wide);
+        const auto v = static_cast<int64_t>(op == 0   ? u + w
+                                            : op == 1 ? u - w
+                                            : op == 2 ? (u & w)
+                                            : op == 3 ? (u | w)
+                                                      : (u ^ w));
+        return {"(" + a.text + " " + kOps[op] + " " + b.text + ")", static_cast<int32_t>(v), v,
+                a.int64 || b.int64};
+    }
+    static Term Widened(const std::string& text, int32_t v) { return {text, v, v, false}; }
+    Term Unary(const Term& a) {
+        switch (Pick(7)) {
+        case 0:
+            return {"(-" + a.text + ")", Wrap32(-int64_t{a.value})};
+        case 1:
+            return {"NOT(" + a.text + ")", ~a.value};
+        case 2:
+            if (a.value == INT32_MIN) return {"NOT(" + a.text + ")", ~a.value};
+            return {"ABSI(" + a.text + ")", a.value < 0 ? -a.value : a.value};
+        case 3: {
+            const int k = Pick(32);
+            return {"SHIFT_LEFT(" + a.text + ", " + std::to_string(k) + ")",
+                    static_cast<int32_t>(static_cast<uint32_t>(a.value) << k)};
+        }
+        case 4: {
+            const int k = Pick(32);
+            return {"SHIFT_RIGHT(" + a.text + ", " + std::to_string(k) + ")",
+                    static_cast<int32_t>(static_cast<uint32_t>(a.value) >> k)};
+        }
+        case 5: {
+            const Term b = Pick(2) ? Leaf() : Expression(1);
+            return {"LI(" + a.text + ", " + b.text + ")", Wrap32(int64_t{a.value} - int64_t{b.value} * 3)};
+        }
+        default:
+            return {"(" + a.text + ")", a.value};
+        }
+    }
+    Term Expression(int depth) {
+        if (depth == 0 || Pick(5) == 0) return Leaf();
+        if (Pick(4) == 0) return Unary(Expression(depth - 1));
+        static const char* const kOps[] = {"+", "-", "*", "/", "AND", "OR", "XOR"};
+        const int op = Pick(7);
+        const Term a = Pick(4) == 0 ? Leaf() : Expression(depth - 1);
+        Term b = Pick(4) == 0 ? Constant() : Expression(depth - 1);
+        if (op == 3) b = Divisor(b);
+        const int64_t x = a.value, y = b.value;
+        const int64_t v = op == 0   ? x + y
+                          : op == 1 ? x - y
+                          : op == 2 ? x * y
+                          : op == 3 ? x / y
+                          : op == 4 ? (x & y)
+                          : op == 5 ? (x | y)
+                                    : (x ^ y);
+        return {"(" + a.text + " " + kOps[op] + " " + b.text + ")", Wrap32(v)};
+    }
+
+    int m_nested = 0;
+    int64_t m_h = 0, m_g = 0;
+    std::mt19937 m_rng;
+    int32_t m_r[8] = {};
+};
+
+TEST_F(TigerCallRuns, RandomWideSectionsComputeWhatTheSourceSays) {
+    const std::string declarations = "DIM R[8] AS INTEGER\nDIM H AS INT64\nDIM G AS INT64\n";
+    for (uint32_t seed = 1; seed <= uint32_t(tarvo_test::TestRounds(20)); ++seed) {
+        const WideSection section(seed);
+        for (int run = 0; run < 6; ++run) {
+            const int level = run % 3, high = run < 3;
+            TigerTextMachine m;
+            const std::vector<std::string> code = Event(declarations, section.text, level, high, m);
+            ASSERT_FALSE(code.empty()) << section.text;
+            ASSERT_EQ(messages.ErrorCount(), 0) << section.text << [&] {
+                std::string t;
+                for (const auto& x : messages.Messages())
+                    t += x.text + " [" + x.lineText + "]\n";
+                return t;
+            }();
+            m.Reset();
+            for (int n = 1; n <= WideSection::kInputs; ++n)
+                m.Word("@IGN@2@PAR_" + std::to_string(n)) = static_cast<uint32_t>(section.inputs[n]);
+            try {
+                m.Run(200000, "MAINTENDE");
+            } catch (const std::exception& e) {
+                FAIL() << e.what() << "\n" << section.text << Listing(code);
+            }
+            for (const auto& [n, want] : section.outputs)
+                ASSERT_EQ(static_cast<int32_t>(m.Word("@IGN@2@PAR_" + std::to_string(n))), want)
+                    << "PAR_" << n << " at OPT_LEVEL " << level << (high ? " high" : " low") << ", seed "
+                    << seed << ", PAR_1.." << section.inputs[1] << " " << section.inputs[2] << " "
+                    << section.inputs[3] << " " << section.inputs[4] << " " << section.inputs[5] << "\n"
+                    << section.text << Listing(code);
         }
     }
 }
