@@ -366,6 +366,16 @@ void CRegisterBelegung_tiger::Window(int file, int& lo, int& hi) const {
         lo = m_JKLow, hi = m_JKHigh;
 }
 
+bool CRegisterBelegung_tiger::RestHolds(int file, int n, int width, int id, int type) const {
+    for (int k = n + 1; k < n + width; ++k) {
+        const Register& x = At(file, k);
+        if (!(x.value.valid && x.value.id == id && x.value.type == type) &&
+            !(x.second.valid && x.second.id == id && x.second.type == type))
+            return false;
+    }
+    return true;
+}
+
 bool CRegisterBelegung_tiger::ReuseAllowed(int file, int n, int width) const {
     return width != 1 || FreePairsIn(file) >= 3 || PartnerTaken(file, n);
 }
@@ -392,7 +402,8 @@ int CRegisterBelegung_tiger::FindFreeRegisters(std::string* result, int compute,
             if ((r - lo) % width != 0 || !GroupFits(file, r, width)) continue;
             const Register& reg = At(file, r);
             const Slot& s = bit & 1 ? reg.second : reg.value;
-            if (s.valid && s.id == id && s.type == type && ReuseAllowed(file, r, width)) {
+            if (s.valid && s.id == id && s.type == type && RestHolds(file, r, width, id, type) &&
+                ReuseAllowed(file, r, width)) {
                 if (reused) *reused = 1;
                 return take(r);
             }

@@ -184,6 +184,9 @@ private:
         uint32_t& taken = Own(file).taken;
         taken = inUse ? taken | bit : taken & ~bit;
     }
+    // A group of registers holds a value only while each of them does: one
+    // written since leaves the others with part of it.
+    bool RestHolds(int file, int n, int width, int id, int type) const;
     bool ReuseAllowed(int file, int n, int width) const;
     // keyId: FindKey of *key, -1 without a key.
     int FindFreeRegisters(std::string* result, int compute, int firstFile, int width, int type,

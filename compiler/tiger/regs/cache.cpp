@@ -403,7 +403,8 @@ int CRegisterBelegung_tiger::FindCachedVariable(const std::string& reference, in
                 const int bit = std::countr_zero(held), r = bit >> 1;
                 const Register& x = At(file, r);
                 const Slot& slot = bit & 1 ? x.second : x.value;
-                if (slot.valid && slot.id == id && slot.type == type && ReuseAllowed(file, r, width))
+                if (slot.valid && slot.id == id && slot.type == type && RestHolds(file, r, width, id, type) &&
+                    ReuseAllowed(file, r, width))
                     flags |= which ? secondFlag : firstFlag;
             }
         }

@@ -522,6 +522,18 @@ TEST_F(TigerCallRuns, ACallLeavesNoRegisterNamingWhatItChanged) {
            {-1000, 65535, -7, 1, 2}, 11, 11);
 }
 
+TEST_F(TigerCallRuns, APairHalfWrittenHoldsNoValue) {
+    // X stays cached in a pair whose upper register the call's integer
+    // argument then takes: X is read again from memory.
+    Expect("DIM A AS INTEGER\nDIM B AS INTEGER\nDIM D AS INTEGER\nDIM E AS INTEGER\nDIM R[4] AS INTEGER\n"
+           "GLOBAL DATA_2[3][4] AS INTEGER\nDIM H AS INT64\nDIM G AS INT64\nDIM X AS FLOAT\nDIM Y AS FLOAT\n",
+           "A = PAR_1\nB = PAR_2\nD = PAR_3\nE = PAR_4\nH = PAR_3\nG = PAR_4\nX = PAR_5\nY = PAR_4\nR[0] = "
+           "1\nR[1] = 2\nR[2] = 3\nR[3] = 4\nDATA_2[1][1] = 5\nDATA_2[1][2] = 6\nDATA_2[1][3] = "
+           "7\nDATA_2[1][4] = 8\nDATA_2[2][1] = 9\nDATA_2[2][2] = 10\nDATA_2[2][3] = 11\nDATA_2[2][4] = "
+           "12\nY = (X * 2.0) + 4.0\nY = LF(Y, 7)\nPAR_11 = X\n",
+           {2147483632, INT32_MIN, 3, -2, 1}, 11, 1);
+}
+
 TEST_F(TigerCallRuns, StoresInto2DDataLandInTheirWord) {
     // The column a constant expression: the right side neither changes the
     // target's address register nor leaves the old element cached.
