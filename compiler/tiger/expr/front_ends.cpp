@@ -142,10 +142,20 @@ std::string CompileExpressionIntoRegister_tiger(std::string& result, const std::
         result += LoadInto(tokens, receiver, processorCode, type, block, file);
         FreeTokenList_tiger(tokens);
         if (type != wantedType) {
+            // As an assignment converts: an INT64 into an integer takes its
+            // low word, an integer into an INT64 its sign in the high word.
             if (wantedType == 3 && type == 7)
                 result += target + " = FIX " + StripRegisterPrefix(receiver) + " (T);;\n";
             else if (wantedType == 7 && type == 3)
                 result += target + " = FLOAT " + StripRegisterPrefix(receiver) + ";;\n";
+            else if (wantedType == 3 && type == 8)
+                result += target + " = " + PairLow_tiger(receiver) + ";;\n";
+            else if (wantedType == 8 && type == 3)
+                result += PairLow_tiger(target) + " = " + StripRegisterPrefix(receiver) + ";;\n" +
+                          SignExtendLine_tiger(target);
+            else if ((type == 8 || wantedType == 8) && type >= 3 && type <= 8 && wantedType >= 3 &&
+                     wantedType <= 8)
+                RaiseCompileError(54); // no 64-bit integer to or from a float
             else
                 RaiseCompileError(1);
         }

@@ -471,6 +471,8 @@ protected:
             for (int level : {0, 1, 2}) {
                 TigerTextMachine m;
                 const std::string listing = Listing(Event(declarations, body, level, high, m));
+                // A build that only reports its errors still leaves a listing.
+                ASSERT_EQ(messages.ErrorCount(), 0) << body;
                 m.Reset();
                 for (size_t n = 0; n < inputs.size(); ++n)
                     m.Word("@IGN@2@PAR_" + std::to_string(n + 1)) = static_cast<uint32_t>(inputs[n]);
@@ -520,6 +522,28 @@ TEST_F(TigerCallRuns, ACallLeavesNoRegisterNamingWhatItChanged) {
            "Y)\nELSE\nDATA_2[2][13 XOR 12] = LI(DATA_2[2][4], ((-17) AND LI((-16), PAR_1)))\nENDIF\nPAR_10 = "
            "((-19) XOR PAR_1)\nY = LF(Y, B AND 7)\nPAR_11 = X\n",
            {-1000, 65535, -7, 1, 2}, 11, 11);
+}
+
+// A value of the other integer width passed by value converts as an
+// assignment does: an INT64 gives its low word, an integer its sign too.
+TEST_F(TigerCallRuns, IntegersOfTheOtherWidthPassByValueAsAssignmentsConvert) {
+    const struct {
+        const char* declarations;
+        const char* body;
+        int32_t par1, par2;
+        int32_t want;
+    } cases[] = {
+        {"DIM G AS INT64\n", "G = PAR_1\nPAR_11 = LI(G, 1)\n", 5, 0, 2},
+        {"DIM G AS INT64\n", "G = PAR_1\nPAR_11 = LI(1, G + 1)\n", 5, 0, -17},
+        // 5 * 2^32 + 9: only the low word counts.
+        {"DIM G AS INT64\n", "G = 21474836489\nPAR_11 = LI(G, PAR_1)\n", 5, 0, -6},
+        {"DIM R[4] AS INTEGER\nDIM G AS INT64\n", "R[3] = 7\nG = PAR_1\nSI(R[3], G)\nPAR_11 = R[3]\n", 5, 0,
+         12},
+        {"DIM H AS INT64\nDIM A AS INTEGER\n",
+         "A = PAR_2\nH = PAR_1\nSH(H, A)\nIF (H < 0) THEN\nPAR_11 = 1\nELSE\nPAR_11 = 0\nENDIF\n", 5, -7, 1},
+    };
+    for (const auto& c : cases)
+        Expect(c.declarations, c.body, {c.par1, c.par2}, 11, c.want);
 }
 
 TEST_F(TigerCallRuns, APairHalfWrittenHoldsNoValue) {
