@@ -717,7 +717,9 @@ public:
             }
             case 2: {
                 const Term index = Index();
-                const Term t = Line([&] { return Expression(2); }, "SI(R[" + index.text + "], ", ")");
+                // The value passed may be an INT64 expression: its low word goes.
+                const Term t = Line([&] { return Pick(4) ? Expression(2) : WideExpression(2); },
+                                    "SI(R[" + index.text + "], ", ")");
                 text += t.text;
                 m_r[index.value] = Wrap32(int64_t{m_r[index.value]} + t.value);
                 break;
@@ -905,8 +907,10 @@ private:
                     static_cast<int32_t>(static_cast<uint32_t>(a.value) >> k)};
         }
         case 5: {
-            const Term b = Pick(2) ? Leaf() : Expression(1);
-            return {"LI(" + a.text + ", " + b.text + ")", Wrap32(int64_t{a.value} - int64_t{b.value} * 3)};
+            // Either argument may be an INT64 expression, passed as its low word.
+            const Term x = Pick(4) ? a : WideExpression(2);
+            const Term b = Pick(4) == 0 ? WideExpression(2) : Pick(2) ? Leaf() : Expression(1);
+            return {"LI(" + x.text + ", " + b.text + ")", Wrap32(int64_t{x.value} - int64_t{b.value} * 3)};
         }
         default:
             return {"(" + a.text + ")", a.value};
