@@ -12,6 +12,7 @@
 #include "port.h"
 #include "sharc/front/front.h"
 #include "sharc/state.h"
+#include "test_relations.h"
 #include "test_rounds.h"
 #include "text_utils.h"
 
@@ -545,29 +546,12 @@ private:
 
     int Pick(int n) { return static_cast<int>(m_rng() % static_cast<uint32_t>(n)); }
 
-    static bool Compare(int c, int32_t a, int32_t b) {
-        switch (c) {
-        case 0:
-            return a == b;
-        case 1:
-            return a != b;
-        case 2:
-            return a < b;
-        case 3:
-            return a > b;
-        case 4:
-            return a <= b;
-        default:
-            return a >= b;
-        }
-    }
     // The source's lines hold 255 characters at most, their line end with them.
     static constexpr size_t kLongestLine = 255;
 
     // One compare, or two joined by AND or OR; now and then of two numbers,
     // which the compiler folds.
     std::pair<std::string, bool> Condition() {
-        static const char* const kCompares[] = {"=", "<>", "<", ">", "<=", ">="};
         for (;;) {
             std::string text[2];
             bool value[2] = {};
@@ -577,8 +561,8 @@ private:
                 const bool folded = Pick(5) == 0;
                 const Term a = folded ? Constant() : Expression(2),
                            b = Pick(3) == 0 ? Constant() : Expression(2);
-                text[k] = "(" + a.text + " " + kCompares[c] + " " + b.text + ")";
-                value[k] = Compare(c, a.value, b.value);
+                text[k] = "(" + a.text + " " + tarvo_test::kRelations[c] + " " + b.text + ")";
+                value[k] = tarvo_test::RelationHolds(c, a.value, b.value);
             }
             const bool both = Pick(2) != 0;
             std::pair<std::string, bool> result{text[0], value[0]};

@@ -9,6 +9,7 @@
 // join a value to a board register's word, sections that run for several
 // events, low priority and priority switches. No run may read a value the
 // evaluation stack lost, and every level leaves the board's words alike.
+#include "test_relations.h"
 #include "test_rounds.h"
 #include "transputer/tests/stmt/build_fixture.h"
 
@@ -385,23 +386,8 @@ private:
     template <class T, class Term>
     static std::pair<std::string, std::function<bool(const Model&)>> Compare(const Term& x, int op,
                                                                              const Term& y) {
-        static const char* kOps[] = {" = ", " <> ", " < ", " > ", " <= ", " >= "};
-        return {x.text + kOps[op], [x, y, op](const Model& m) {
-                    const T a = x.value(m), b = y.value(m);
-                    switch (op) {
-                    case 0:
-                        return a == b;
-                    case 1:
-                        return a != b;
-                    case 2:
-                        return a < b;
-                    case 3:
-                        return a > b;
-                    case 4:
-                        return a <= b;
-                    default:
-                        return a >= b;
-                    }
+        return {x.text + " " + tarvo_test::kRelations[op] + " ", [x, y, op](const Model& m) {
+                    return tarvo_test::RelationHolds<T>(op, x.value(m), y.value(m));
                 }};
     }
     static Piece CountIf(const std::string& condition, const std::function<bool(const Model&)>& holds) {
