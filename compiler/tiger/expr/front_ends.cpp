@@ -137,7 +137,14 @@ std::string CompileExpressionIntoRegister_tiger(std::string& result, const std::
     int type = wantedType;
     CompileExpression_tiger(tokens, expression, processorCode, type);
     std::string receiver = target;
-    if (type != wantedType) receiver = AllocateRegister_tiger(block, file, type);
+    if (type != wantedType) {
+        // A value that is converted is computed where it finds the more pairs
+        // of the block, as an expression into a register of its own is.
+        if (block == 1 && type == 8 && ComputeSupply(file, type) < 3 &&
+            ComputeSupply(file ? 0 : 1, type) > ComputeSupply(file, type))
+            file = file ? 0 : 1;
+        receiver = AllocateRegister_tiger(block, file, type);
+    }
     try {
         result += LoadInto(tokens, receiver, processorCode, type, block, file);
         FreeTokenList_tiger(tokens);

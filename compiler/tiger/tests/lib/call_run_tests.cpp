@@ -465,6 +465,7 @@ protected:
     }
     // Runs `body` at every level and priority with PAR_1.. from `inputs`
     // and expects `want` in PAR_`out`.
+    void ExpectWideSection(uint32_t seed);
     void Expect(const std::string& declarations, const std::string& body, std::vector<int32_t> inputs,
                 int out, int32_t want) {
         for (int high : {1, 0})
@@ -941,37 +942,52 @@ private:
     int32_t m_r[8] = {};
 };
 
-TEST_F(TigerCallRuns, RandomWideSectionsComputeWhatTheSourceSays) {
+// The section of `seed` at every level and priority against its model.
+void TigerCallRuns::ExpectWideSection(uint32_t seed) {
     const std::string declarations = "DIM R[8] AS INTEGER\nDIM H AS INT64\nDIM G AS INT64\n";
-    for (uint32_t seed = 1; seed <= uint32_t(tarvo_test::TestRounds(20)); ++seed) {
-        const WideSection section(seed);
-        for (int run = 0; run < 6; ++run) {
-            const int level = run % 3, high = run < 3;
-            TigerTextMachine m;
-            const std::vector<std::string> code = Event(declarations, section.text, level, high, m);
-            ASSERT_FALSE(code.empty()) << section.text;
-            ASSERT_EQ(messages.ErrorCount(), 0) << section.text << [&] {
-                std::string t;
-                for (const auto& x : messages.Messages())
-                    t += x.text + " [" + x.lineText + "]\n";
-                return t;
-            }();
-            m.Reset();
-            for (int n = 1; n <= WideSection::kInputs; ++n)
-                m.Word("@IGN@2@PAR_" + std::to_string(n)) = static_cast<uint32_t>(section.inputs[n]);
-            try {
-                m.Run(200000, "MAINTENDE");
-            } catch (const std::exception& e) {
-                FAIL() << e.what() << "\n" << section.text << Listing(code);
-            }
-            for (const auto& [n, want] : section.outputs)
-                ASSERT_EQ(static_cast<int32_t>(m.Word("@IGN@2@PAR_" + std::to_string(n))), want)
-                    << "PAR_" << n << " at OPT_LEVEL " << level << (high ? " high" : " low") << ", seed "
-                    << seed << ", PAR_1.." << section.inputs[1] << " " << section.inputs[2] << " "
-                    << section.inputs[3] << " " << section.inputs[4] << " " << section.inputs[5] << "\n"
-                    << section.text << Listing(code);
+    const WideSection section(seed);
+    for (int run = 0; run < 6; ++run) {
+        const int level = run % 3, high = run < 3;
+        TigerTextMachine m;
+        const std::vector<std::string> code = Event(declarations, section.text, level, high, m);
+        ASSERT_FALSE(code.empty()) << section.text;
+        ASSERT_EQ(messages.ErrorCount(), 0) << section.text << [&] {
+            std::string t;
+            for (const auto& x : messages.Messages())
+                t += x.text + " [" + x.lineText + "]\n";
+            return t;
+        }();
+        m.Reset();
+        for (int n = 1; n <= WideSection::kInputs; ++n)
+            m.Word("@IGN@2@PAR_" + std::to_string(n)) = static_cast<uint32_t>(section.inputs[n]);
+        try {
+            m.Run(200000, "MAINTENDE");
+        } catch (const std::exception& e) {
+            FAIL() << e.what() << "\n" << section.text << Listing(code);
         }
+        for (const auto& [n, want] : section.outputs)
+            ASSERT_EQ(static_cast<int32_t>(m.Word("@IGN@2@PAR_" + std::to_string(n))), want)
+                << "PAR_" << n << " at OPT_LEVEL " << level << (high ? " high" : " low") << ", seed " << seed
+                << ", PAR_1.." << section.inputs[1] << " " << section.inputs[2] << " " << section.inputs[3]
+                << " " << section.inputs[4] << " " << section.inputs[5] << "\n"
+                << section.text << Listing(code);
     }
+}
+
+TEST_F(TigerCallRuns, RandomWideSectionsComputeWhatTheSourceSays) {
+    for (uint32_t seed = 1; seed <= uint32_t(tarvo_test::TestRounds(20)); ++seed) {
+        ExpectWideSection(seed);
+        if (HasFatalFailure()) return;
+    }
+}
+
+// Sections the random test found, each standing for its fault: 679 passes
+// an INT64 expression to an INTEGER parameter inside an index at low
+// priority, where the call's own registers leave the target's file without
+// a free pair.
+TEST_F(TigerCallRuns, FoundWideSectionsComputeWhatTheSourceSays) {
+    for (uint32_t seed : {679u})
+        ExpectWideSection(seed);
 }
 
 } // namespace
