@@ -1,6 +1,7 @@
 #include "dialog_logic.h"
 
 #include <gtest/gtest.h>
+#include <tuple>
 
 TEST(DialogFields, HexFieldsBothWays) {
     EXPECT_EQ(WriteHexText(0), "00000000H");
@@ -162,6 +163,15 @@ TEST(ProcessOptionsValues, LoadAndStore) {
     EXPECT_EQ(s.loops, 25);
     EXPECT_EQ(s.loopsSet, 1);
     EXPECT_EQ(s.fastStop, 0);
+    // The transputer's dialog only asks yes or no: "Yes" keeps a level already
+    // set and turns an unoptimised process to level 1.
+    for (const auto& [before, choice, after] : {std::tuple{2, 0, 2}, {0, 0, 1}, {2, 1, 0}, {0, 1, 0}}) {
+        s.optLevel = before;
+        v = LoadProcessOptions(s, 800, 0, raised);
+        v.optimiseChoice = choice;
+        StoreProcessOptions(v, s, true);
+        EXPECT_EQ(s.optLevel, after) << "level " << before << ", choice " << choice;
+    }
 }
 
 TEST(DialogTables, DirectoriesAndProtocols) {
