@@ -212,3 +212,23 @@ TEST_F(Display, AnXChannelOfNaNOrHugeValuesGivesAPositionText) {
     }
     GConfiguration.XChannel = 0;
 }
+
+// An X channel that moves on scrolls its range without a restart: the points
+// left of it go, but the last one before it stays, so the line comes in from
+// the edge.
+TEST_F(Display, AnXChannelScrollKeepsTheLastPointBeforeTheRange) {
+    GConfiguration.XChannel = 1;
+    DisplayFeed feed(0, controls);
+    ASSERT_TRUE(feed.Setup());
+    At(feed, 2);
+    At(feed, 50);
+    auto u = At(feed, 140);
+    ASSERT_TRUE(u);
+    EXPECT_FALSE(u->clear);
+    EXPECT_EQ(u->xMin, 39);
+    EXPECT_EQ(u->xMax, 139);
+    EXPECT_EQ(u->dropFront, 37);
+    ASSERT_FALSE(u->points[0].empty());
+    EXPECT_EQ(u->points[0].back(), (ChartPoint{139, 139}));
+    GConfiguration.XChannel = 0;
+}
