@@ -64,18 +64,6 @@ void RecoverAllocator(bool assignment) {
     g_TigerRegisterAllocator->SetLoopTolerant(1);
 }
 
-// The text is ENDSELECT once its blanks are gone.
-bool IsEndSelect(const std::string& text) {
-    static constexpr std::string_view kWord = "ENDSELECT";
-    size_t k = 0;
-    for (const char c : text) {
-        if (c == ' ') continue;
-        if (k == kWord.size() || c != kWord[k]) return false;
-        ++k;
-    }
-    return k == kWord.size();
-}
-
 std::string LineKey(const std::string& line, int assignment) {
     if (assignment != -1) return "=";
     std::string key = line.substr(0, line.find(' '));
@@ -85,6 +73,14 @@ std::string LineKey(const std::string& line, int assignment) {
 }
 
 } // namespace
+
+const BuildContext& KeptReportingContext_tiger() {
+    static BuildContext kept;
+    const TigerFrontState& front = g_FrontState_tiger;
+    if (kept.diagnostics != front.diagnostics || kept.languageEnglish != front.languageEnglish)
+        kept = ReportingContext_tiger();
+    return kept;
+}
 
 void CompileStatementLines_tiger(std::vector<std::string>& texts, std::vector<int32_t>& numbers,
                                  std::vector<int32_t>& files, std::vector<std::string>& output, int traceOn) {
@@ -193,7 +189,7 @@ void CompileStatementLines_tiger(std::vector<std::string>& texts, std::vector<in
             if (g_Stack2Usage_tiger && g_Stack2Usage_tiger > g_Stack2MaxUsage_tiger)
                 g_Stack2MaxUsage_tiger = g_Stack2Usage_tiger;
             if (code.empty()) continue;
-            if (IsEndSelect(text)) {
+            if (IsWordWithoutBlanks_tiger(text, "ENDSELECT")) {
                 BranchOutput(g_InsideBranchBlock_tiger, g_CurrentBlockIndex_tiger, output)
                     .push_back(std::move(code));
                 continue;

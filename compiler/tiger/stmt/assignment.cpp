@@ -48,7 +48,7 @@ int OtherProcessDelay(const std::string& target) {
 
 bool IsOwnDelay(const std::string& target) {
     return StartsWith(target, "GLOBALDELAY") || StartsWith(target, "PROCESSDELAY") ||
-           StartsWith(target, DelayName(g_ProcessNumber_tiger));
+           (StartsWith(target, "PROZESS") && StartsWith(target, DelayName(g_ProcessNumber_tiger)));
 }
 
 bool InLowInitSection() {

@@ -158,14 +158,15 @@ std::string CIf_tiger::Generate(std::string line, ArgumentList_tiger&) {
         return "";
     }
     const size_t open = line.find('(');
-    const std::string inner = open == std::string::npos ? line : line.substr(open + 1);
+    const std::string_view inner =
+        open == std::string::npos ? std::string_view(line) : std::string_view(line).substr(open + 1);
     const size_t close = inner.rfind(')');
     if (close == std::string::npos) RaiseCompileError(11);
-    if (RemoveBlanks(inner.substr(close + 1)) != "THEN") {
+    if (!IsWordWithoutBlanks_tiger(inner.substr(close + 1), "THEN")) {
         OpenBlockOfMalformedIf();
         RaiseCompileError(8);
     }
-    const std::string condition = TrimLeadingBlanks(inner.substr(0, close));
+    const std::string condition(TrimLeadingBlanksView(inner.substr(0, close)));
 
     std::string name, code;
     int constant = 0, jump = 0;
