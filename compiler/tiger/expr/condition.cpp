@@ -54,8 +54,12 @@ bool IsReversedFloatComparison(int compute, int dataType, const std::string& op)
     return compute && (dataType == 5 || dataType == 7) && (op == ">" || op == "#");
 }
 
-std::string JumpLine(const std::string& name, const std::string& label) {
-    return "IF " + name + ", JUMP " + label + " (NP);;\n";
+void AppendJumpLine(std::string& code, const std::string& name, const std::string& label) {
+    code += "IF ";
+    code += name;
+    code += ", JUMP ";
+    code += label;
+    code += " (NP);;\n";
 }
 
 // The value of a constant side in the comparison's type: -1, 0 or 1 as x
@@ -229,11 +233,17 @@ std::string CompileCondition_tiger(const std::string& condition, int processorCo
         return "";
     }
     const bool negated = relation.negatedWhenFalse == (jumpWhenFalse != 0);
-    conditionName =
-        std::string(negated ? "N" : "") +
-        (compute ? std::string(firstFile ? "X" : "Y") + "A" : std::string(firstFile ? "J" : "K")) +
-        relation.condition;
-    return code + JumpLine(conditionName, label);
+    conditionName.clear();
+    if (negated) conditionName += 'N';
+    if (compute) {
+        conditionName += firstFile ? 'X' : 'Y';
+        conditionName += 'A';
+    } else {
+        conditionName += firstFile ? 'J' : 'K';
+    }
+    conditionName += relation.condition;
+    AppendJumpLine(code, conditionName, label);
+    return code;
 }
 
 std::string CompileComparison_tiger(const std::string& left, const std::string& right, int& dataType,

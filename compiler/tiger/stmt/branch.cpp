@@ -126,8 +126,11 @@ int OpenBranchBlock_tiger(const std::string& first) {
     g_CurrentBlockIndex_tiger = index;
     if (g_BlockLabelLists_tiger.size() <= static_cast<size_t>(index))
         g_BlockLabelLists_tiger.resize(static_cast<size_t>(index) + 1);
-    g_BlockLabelLists_tiger[static_cast<size_t>(index)] = std::make_unique<std::vector<std::string>>();
-    if (!first.empty()) g_BlockLabelLists_tiger[static_cast<size_t>(index)]->push_back(first);
+    auto block = std::make_unique<std::vector<std::string>>();
+    // A block mostly holds its label, a few statements and its jump back.
+    block->reserve(8);
+    if (!first.empty()) block->push_back(first);
+    g_BlockLabelLists_tiger[static_cast<size_t>(index)] = std::move(block);
     return index;
 }
 
