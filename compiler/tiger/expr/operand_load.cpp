@@ -44,7 +44,7 @@ int IsBoundToRegister_tiger(const std::string& variable, std::string& registerOp
 }
 
 std::string CAusdruck_tiger::EmitOperandLoad(int computeBlock, int firstFile, std::string& code, int dataType,
-                                             std::string target) {
+                                             const std::string& target) {
     code.clear();
     auto& alloc = LiveAllocator_tiger();
     if (m_Kind == kCall) {

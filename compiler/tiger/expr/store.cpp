@@ -306,10 +306,10 @@ std::string EmitConvertedStore_tiger(std::string valueRegister, int valueType, i
         if (words != 2) RaiseCompileError(1);
         prefix = "L";
     }
-    const std::string source = StripRegisterPrefix(valueRegister);
     const int t = GetVariableDataType_tiger(target);
     std::string code, conversion, store = StripSizePrefix(valueRegister);
     if (t != valueType) {
+        const std::string source = StripRegisterPrefix(valueRegister);
         if (valueType < 3 || valueType == 4 || valueType > 8) RaiseCompileError(1);
         // A DOUBLE value has no conversion here; nor has a quad or STRING target.
         if (valueType == 6 || t == 6 || t < 3 || t == 4 || t > 8) RaiseCompileError(54);
@@ -364,7 +364,14 @@ std::string EmitConvertedStore_tiger(std::string valueRegister, int valueType, i
     if (!r.found) RaiseCompileError(5);
     if (Letter(r.symbol, 3) == 'N') {
         if (r.indexed) RaiseCompileError(5);
-        code += prefix + "[" + ScalarBaseRegister_tiger(r.name) + " + " + r.name + "] = " + store + ";;\n";
+        code += prefix;
+        code += '[';
+        code += ScalarBaseRegister_tiger(r.name);
+        code += " + ";
+        code += r.name;
+        code += "] = ";
+        code += store;
+        code += ";;\n";
     } else {
         code += prefix + "[" + addressBase + " + " + addressOffset + "] = " + store + ";;\n";
         if (addressBase != "J31" && addressBase != "K31") a.ReleaseRegister(addressBase);
