@@ -296,8 +296,9 @@ std::string EmitStoreToVariable_tiger(const std::string& valueRegister, int valu
     }
 }
 
-std::string EmitConvertedStore_tiger(std::string valueRegister, int valueType, int compute, int firstFile,
-                                     std::string target, std::string addressBase, std::string addressOffset) {
+std::string EmitConvertedStore_tiger(const std::string& valueRegister, int valueType, int compute,
+                                     int firstFile, const std::string& target, const std::string& addressBase,
+                                     const std::string& addressOffset) {
     auto& a = LiveAllocator_tiger();
     const int words = GetRegisterWordCount_tiger(valueRegister);
     std::string prefix;
@@ -388,12 +389,12 @@ std::string EmitConvertedStore_tiger(std::string valueRegister, int valueType, i
     return code;
 }
 
-std::string EmitConvertedStoreWithNop_tiger(std::string valueRegister, int valueType, int compute,
-                                            int firstFile, std::string target, std::string addressBase,
-                                            std::string addressOffset, int) {
-    std::string code =
-        EmitConvertedStore_tiger(std::move(valueRegister), valueType, compute, firstFile, std::move(target),
-                                 std::move(addressBase), std::move(addressOffset));
+std::string EmitConvertedStoreWithNop_tiger(const std::string& valueRegister, int valueType, int compute,
+                                            int firstFile, const std::string& target,
+                                            const std::string& addressBase, const std::string& addressOffset,
+                                            int) {
+    std::string code = EmitConvertedStore_tiger(valueRegister, valueType, compute, firstFile, target,
+                                                addressBase, addressOffset);
     if (g_BuildingLibrary_tiger || g_CurrentSectionMemoryClass_tiger == 3) code += "nop;;\n";
     return code;
 }

@@ -109,11 +109,9 @@ std::string EmitOtherDelay(const CParaOpt_tiger& record, const std::string& load
 
 void Cgleicht_tiger::Split(const std::string& line, std::string& target, std::string& value) {
     if (line.empty() || line != m_SplitLine) {
-        SplitAssignment(line, target, value);
+        // A faulty line raises before either half is written.
+        SplitAssignment(line, m_SplitTarget, m_SplitValue);
         m_SplitLine = line;
-        m_SplitTarget = target;
-        m_SplitValue = value;
-        return;
     }
     target = m_SplitTarget;
     value = m_SplitValue;
