@@ -139,14 +139,16 @@ std::string StripRegisterPrefix(std::string operand) {
     size_t n = 0;
     while (n < operand.size() && std::string_view("XYLSBF").find(operand[n]) != std::string_view::npos)
         ++n;
-    return operand.substr(n);
+    operand.erase(0, n);
+    return operand;
 }
 
 std::string StripSizePrefix(std::string operand) {
     size_t n = 0;
     while (n < operand.size() && std::string_view("LSBF").find(operand[n]) != std::string_view::npos)
         ++n;
-    return operand.substr(n);
+    operand.erase(0, n);
+    return operand;
 }
 
 std::string RegisterFileName(const RegisterDescriptor& d) {
