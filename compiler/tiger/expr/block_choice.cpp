@@ -57,7 +57,8 @@ std::string LoadOperand(Token& token, int computeBlock, int firstFile, int dataT
                         const std::string& target) {
     std::string side;
     std::string code = token.EmitOperandLoad(computeBlock, firstFile, side, dataType, target);
-    return code + side;
+    code += side;
+    return code;
 }
 
 } // namespace

@@ -17,9 +17,9 @@ namespace {
 constexpr const char* kComparisonCharacters = "=<>\xA7$#";
 
 // Drops parentheses that enclose the whole text, as often as they do.
-std::string WithoutOuterParentheses(std::string text) {
+std::string WithoutOuterParentheses(std::string_view text) {
     for (;;) {
-        text = TrimBlanks(text);
+        text = TrimBlanksView(text);
         int depth = 0, lowest = 1;
         for (size_t i = 0; i < text.size(); ++i) {
             depth += text[i] == '(' ? 1 : text[i] == ')' ? -1 : 0;
@@ -27,7 +27,8 @@ std::string WithoutOuterParentheses(std::string text) {
         }
         if (depth < 0) RaiseCompileError(39);
         if (depth > 0) RaiseCompileError(11);
-        if (text.size() < 2 || text.front() != '(' || text.back() != ')' || lowest < 1) return text;
+        if (text.size() < 2 || text.front() != '(' || text.back() != ')' || lowest < 1)
+            return std::string(text);
         text = text.substr(1, text.size() - 2);
     }
 }
@@ -53,8 +54,12 @@ bool IsReversedFloatComparison(int compute, int dataType, const std::string& op)
     return compute && (dataType == 5 || dataType == 7) && (op == ">" || op == "#");
 }
 
-std::string JumpLine(const std::string& name, const std::string& label) {
-    return "IF " + name + ", JUMP " + label + " (NP);;\n";
+void AppendJumpLine(std::string& code, const std::string& name, const std::string& label) {
+    code += "IF ";
+    code += name;
+    code += ", JUMP ";
+    code += label;
+    code += " (NP);;\n";
 }
 
 // The value of a constant side in the comparison's type: -1, 0 or 1 as x
@@ -200,9 +205,10 @@ std::string CompileCondition_tiger(const std::string& condition, int processorCo
     if (at == std::string::npos) RaiseCompileError(37);
     const size_t rightAt = text.find_first_of(" 0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ(-@", at);
     if (rightAt == std::string::npos) RaiseCompileError(8);
-    const std::string left = TrimBlanks(text.substr(0, at));
-    const std::string op = TrimBlanks(text.substr(at, rightAt - at));
-    const std::string right = TrimBlanks(text.substr(rightAt));
+    const std::string_view whole(text);
+    const std::string left(TrimBlanksView(whole.substr(0, at)));
+    const std::string op(TrimBlanksView(whole.substr(at, rightAt - at)));
+    const std::string right(TrimBlanksView(whole.substr(rightAt)));
     if (right.find_first_of(kComparisonCharacters) != std::string::npos) {
         if (right.find_first_of("&|") == std::string::npos) RaiseCompileError(38);
         return CompileCompound(text, processorCode, jumpWhenFalse, label, constantFlag, constantJump);
@@ -227,11 +233,17 @@ std::string CompileCondition_tiger(const std::string& condition, int processorCo
         return "";
     }
     const bool negated = relation.negatedWhenFalse == (jumpWhenFalse != 0);
-    conditionName =
-        std::string(negated ? "N" : "") +
-        (compute ? std::string(firstFile ? "X" : "Y") + "A" : std::string(firstFile ? "J" : "K")) +
-        relation.condition;
-    return code + JumpLine(conditionName, label);
+    conditionName.clear();
+    if (negated) conditionName += 'N';
+    if (compute) {
+        conditionName += firstFile ? 'X' : 'Y';
+        conditionName += 'A';
+    } else {
+        conditionName += firstFile ? 'J' : 'K';
+    }
+    conditionName += relation.condition;
+    AppendJumpLine(code, conditionName, label);
+    return code;
 }
 
 std::string CompileComparison_tiger(const std::string& left, const std::string& right, int& dataType,

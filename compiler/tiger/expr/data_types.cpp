@@ -6,18 +6,26 @@
 #include "text_utils.h"
 
 int GetSymbolDataType_tiger(const std::string& symbolIn) {
-    int isRegister = 0;
-    std::string symbol = GetArrayBaseName_tiger(symbolIn, &isRegister, IsRegisterVariable_tiger);
-    std::string structure;
-    if (StartsWith(symbol, "@JGD") || StartsWith(symbol, "@JGB")) {
-        std::string key = symbol.size() > 7 ? symbol.substr(7) : std::string();
+    // Most symbols are looked at as they come: only a bracketed one or a
+    // structure element is copied.
+    std::string own, structure;
+    const std::string* at = &symbolIn;
+    if (!symbolIn.empty() && symbolIn[0] == '[') {
+        int isRegister = 0;
+        own = GetArrayBaseName_tiger(symbolIn, &isRegister, IsRegisterVariable_tiger);
+        at = &own;
+    }
+    if (StartsWith(*at, "@JGD") || StartsWith(*at, "@JGB")) {
+        std::string key = at->size() > 7 ? at->substr(7) : std::string();
         const size_t close = key.find(']');
         if (close != std::string::npos) key.resize(close + 1);
         auto it = g_VariableMap_tiger.find(key);
         if (it == g_VariableMap_tiger.end()) RaiseCompileError(16);
-        structure = symbol;
-        symbol = it->second;
+        structure = *at;
+        own = it->second;
+        at = &own;
     }
+    const std::string& symbol = *at;
     if (symbol.size() < 2) RaiseCompileError(9);
     switch (symbol[1]) {
     case 'D':

@@ -133,7 +133,7 @@ void CompileExpressionAs(TokenList_tiger& list, const std::string& textIn, int p
         const int unsettled = dataType;
         SettleInt64Constants(list, dataType, widen);
         noted.widened = dataType != unsettled;
-        token_rules::RewriteUnaryMinus(ReportingContext_tiger(), list, Maker(processorCode, dataType));
+        token_rules::RewriteUnaryMinus(KeptReportingContext_tiger(), list, Maker(processorCode, dataType));
         StripOuterParentheses_tiger(list);
         FoldLeadingMinus_tiger(list, processorCode, dataType);
         if (dataType == 8) RewriteInt64Negations(list, processorCode);

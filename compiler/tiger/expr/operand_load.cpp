@@ -44,7 +44,7 @@ int IsBoundToRegister_tiger(const std::string& variable, std::string& registerOp
 }
 
 std::string CAusdruck_tiger::EmitOperandLoad(int computeBlock, int firstFile, std::string& code, int dataType,
-                                             std::string target) {
+                                             const std::string& target) {
     code.clear();
     auto& alloc = LiveAllocator_tiger();
     if (m_Kind == kCall) {
@@ -88,7 +88,7 @@ std::string CAusdruck_tiger::EmitOperandLoad(int computeBlock, int firstFile, st
             code = PairHigh_tiger(plain) + " = " + m_Text.substr(0, tab) + ";;\n" + PairLow_tiger(plain) +
                    " = " + m_Text.substr(tab + 1) + ";;\n";
         } else {
-            code = plain + " = " + m_Text + ";;\n";
+            code.append(plain).append(" = ").append(m_Text).append(";;\n");
         }
         alloc.SetRegisterValue(key, r, dataType);
         return {};
@@ -181,8 +181,14 @@ std::string CAusdruck_tiger::EmitOperandLoad(int computeBlock, int firstFile, st
             std::string address = EmitElementLoad(v, plain, sizeLetter, code);
             if (!address.empty()) return address;
         } else {
-            code = plain + " = " + sizeLetter + "[" + ScalarBaseRegister_tiger(m_Text) + " + " + m_Text +
-                   "];;\n";
+            code.append(plain)
+                .append(" = ")
+                .append(sizeLetter)
+                .append("[")
+                .append(ScalarBaseRegister_tiger(m_Text))
+                .append(" + ")
+                .append(m_Text)
+                .append("];;\n");
             if (own == dataType) alloc.SetRegisterValue(m_Text, r, dataType);
         }
     }

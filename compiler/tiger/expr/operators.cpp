@@ -14,7 +14,10 @@
 namespace {
 
 std::string Plain(const std::string& d, const std::string& l, const char* op, const std::string& r) {
-    return d + "=" + l + op + r + ";;\n";
+    std::string code;
+    code.reserve(d.size() + l.size() + r.size() + 12);
+    code.append(d).append("=").append(l).append(op).append(r).append(";;\n");
+    return code;
 }
 
 // A logical operator on INT64 pairs, one word at a time; each line reads

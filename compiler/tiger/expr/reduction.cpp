@@ -158,7 +158,7 @@ void ReduceOperatorTokens_tiger(TokenList_tiger& list, int processorCode, int& d
 }
 
 void WarnOperatorPairs_tiger(const TokenList_tiger& list, int, int& slashWarned, int& caretWarned) {
-    token_rules::WarnOperatorPairs(ReportingContext_tiger(), list, slashWarned, caretWarned);
+    token_rules::WarnOperatorPairs(KeptReportingContext_tiger(), list, slashWarned, caretWarned);
 }
 
 void CheckParentheses_tiger(const TokenList_tiger& list) {

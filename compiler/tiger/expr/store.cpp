@@ -296,8 +296,9 @@ std::string EmitStoreToVariable_tiger(const std::string& valueRegister, int valu
     }
 }
 
-std::string EmitConvertedStore_tiger(std::string valueRegister, int valueType, int compute, int firstFile,
-                                     std::string target, std::string addressBase, std::string addressOffset) {
+std::string EmitConvertedStore_tiger(const std::string& valueRegister, int valueType, int compute,
+                                     int firstFile, const std::string& target, const std::string& addressBase,
+                                     const std::string& addressOffset) {
     auto& a = LiveAllocator_tiger();
     const int words = GetRegisterWordCount_tiger(valueRegister);
     std::string prefix;
@@ -306,10 +307,10 @@ std::string EmitConvertedStore_tiger(std::string valueRegister, int valueType, i
         if (words != 2) RaiseCompileError(1);
         prefix = "L";
     }
-    const std::string source = StripRegisterPrefix(valueRegister);
     const int t = GetVariableDataType_tiger(target);
     std::string code, conversion, store = StripSizePrefix(valueRegister);
     if (t != valueType) {
+        const std::string source = StripRegisterPrefix(valueRegister);
         if (valueType < 3 || valueType == 4 || valueType > 8) RaiseCompileError(1);
         // A DOUBLE value has no conversion here; nor has a quad or STRING target.
         if (valueType == 6 || t == 6 || t < 3 || t == 4 || t > 8) RaiseCompileError(54);
@@ -364,7 +365,14 @@ std::string EmitConvertedStore_tiger(std::string valueRegister, int valueType, i
     if (!r.found) RaiseCompileError(5);
     if (Letter(r.symbol, 3) == 'N') {
         if (r.indexed) RaiseCompileError(5);
-        code += prefix + "[" + ScalarBaseRegister_tiger(r.name) + " + " + r.name + "] = " + store + ";;\n";
+        code += prefix;
+        code += '[';
+        code += ScalarBaseRegister_tiger(r.name);
+        code += " + ";
+        code += r.name;
+        code += "] = ";
+        code += store;
+        code += ";;\n";
     } else {
         code += prefix + "[" + addressBase + " + " + addressOffset + "] = " + store + ";;\n";
         if (addressBase != "J31" && addressBase != "K31") a.ReleaseRegister(addressBase);
@@ -381,12 +389,12 @@ std::string EmitConvertedStore_tiger(std::string valueRegister, int valueType, i
     return code;
 }
 
-std::string EmitConvertedStoreWithNop_tiger(std::string valueRegister, int valueType, int compute,
-                                            int firstFile, std::string target, std::string addressBase,
-                                            std::string addressOffset, int) {
-    std::string code =
-        EmitConvertedStore_tiger(std::move(valueRegister), valueType, compute, firstFile, std::move(target),
-                                 std::move(addressBase), std::move(addressOffset));
+std::string EmitConvertedStoreWithNop_tiger(const std::string& valueRegister, int valueType, int compute,
+                                            int firstFile, const std::string& target,
+                                            const std::string& addressBase, const std::string& addressOffset,
+                                            int) {
+    std::string code = EmitConvertedStore_tiger(valueRegister, valueType, compute, firstFile, target,
+                                                addressBase, addressOffset);
     if (g_BuildingLibrary_tiger || g_CurrentSectionMemoryClass_tiger == 3) code += "nop;;\n";
     return code;
 }

@@ -12,9 +12,11 @@ std::string EmitStoreToVariable_tiger(const std::string& valueRegister, int valu
                                       std::string& addressOffset, int processorCode);
 // The value converted to the target's type and stored through base and
 // offset; `compute` and `firstFile` choose the conversion register's file.
-std::string EmitConvertedStore_tiger(std::string valueRegister, int valueType, int compute, int firstFile,
-                                     std::string target, std::string addressBase, std::string addressOffset);
+std::string EmitConvertedStore_tiger(const std::string& valueRegister, int valueType, int compute,
+                                     int firstFile, const std::string& target, const std::string& addressBase,
+                                     const std::string& addressOffset);
 // The same, with the "nop;;" a library build or a DRAM_EXTERN section needs.
-std::string EmitConvertedStoreWithNop_tiger(std::string valueRegister, int valueType, int compute,
-                                            int firstFile, std::string target, std::string addressBase,
-                                            std::string addressOffset, int processorCode);
+std::string EmitConvertedStoreWithNop_tiger(const std::string& valueRegister, int valueType, int compute,
+                                            int firstFile, const std::string& target,
+                                            const std::string& addressBase, const std::string& addressOffset,
+                                            int processorCode);

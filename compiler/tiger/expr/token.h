@@ -30,7 +30,7 @@ public:
                      Cftocken_tiger* function);
 
     int GetKind() const { return m_Kind; }
-    std::string GetText() const { return m_Text; }
+    const std::string& GetText() const { return m_Text; }
     int HoldsRegister() const { return m_HoldsRegister; }
     void KeepRegister();
     int GetDataType() const;
@@ -47,7 +47,7 @@ public:
     // into `target`); the load text goes to `code`, the returned text is
     // what the caller emits before it.
     std::string EmitOperandLoad(int computeBlock, int firstFile, std::string& code, int dataType,
-                                std::string target);
+                                const std::string& target);
     // A register that holds the token's value, loaded into when needed; a
     // memory temporary is only given a register when `loadTemporary` is 0.
     std::string GetValueRegister(int dataType, int computeBlock, int firstFile, std::string& code,
@@ -70,8 +70,8 @@ public:
     // The code of one token into `destination`: an operand loaded or moved,
     // a STRING copied, a string literal stored, or an operator applied to
     // the `left` and `right` registers (`rightToken` is the right operand).
-    std::string EmitTokenCode(int dataType, std::string destination, int computeBlock, int firstFile,
-                              std::string left, std::string right, CAusdruck_tiger* rightToken);
+    std::string EmitTokenCode(int dataType, const std::string& destination, int computeBlock, int firstFile,
+                              const std::string& left, const std::string& right, CAusdruck_tiger* rightToken);
     // destination = dividend / divisor for types 3, 5 and 7.
     std::string EmitDivision(int type, const std::string& destination, int computeBlock, int firstFile,
                              const std::string& dividend, const std::string& divisor);

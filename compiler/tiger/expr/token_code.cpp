@@ -164,8 +164,8 @@ std::string EmitLiteralStore(const CAusdruck_tiger& token, const std::string& de
 
 } // namespace
 
-std::string CAusdruck_tiger::EmitTokenCode(int dataType, std::string destination, int computeBlock,
-                                           int firstFile, std::string left, std::string right,
+std::string CAusdruck_tiger::EmitTokenCode(int dataType, const std::string& destination, int computeBlock,
+                                           int firstFile, const std::string& left, const std::string& right,
                                            CAusdruck_tiger* rightToken) {
     if (m_HoldsRegister) return Move(destination, m_Text);
     switch (m_Kind) {
@@ -176,7 +176,8 @@ std::string CAusdruck_tiger::EmitTokenCode(int dataType, std::string destination
         {
             std::string load;
             std::string code = EmitOperandLoad(computeBlock, firstFile, load, dataType, destination);
-            return code + load;
+            code += load;
+            return code;
         }
     case kOperator:
         return EmitOperatorCode_tiger(*this, dataType, destination, computeBlock, firstFile, left, right,

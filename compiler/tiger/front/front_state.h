@@ -94,6 +94,8 @@ CDiagnostics& BuildDiagnostics_tiger();
 bool BuildInEnglish_tiger();
 // The sink and the language as a context for core's reporting forms.
 BuildContext ReportingContext_tiger();
+// The same context, kept: for the callers that may warn on every expression.
+const BuildContext& KeptReportingContext_tiger();
 
 inline auto& g_DebugMode_tiger = g_FrontState_tiger.debugMode;
 inline auto& g_AsmLines_tiger = g_FrontState_tiger.asmLines;

@@ -15,6 +15,7 @@
 #include "preprocessor.h"
 #include "text_utils.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <memory>
@@ -62,9 +63,12 @@ void ImportLibrary(const std::string& name) {
 // First half: assembly blocks, comments, braces and IMPORT. False when the
 // line is done.
 bool TakeFirstHalf(Distribution& d, std::string& line, int32_t number, int32_t file) {
-    line = TrimLeadingBlanks(ReplaceTabsWithBlanks(line));
+    std::replace(line.begin(), line.end(), '\t', ' ');
+    TrimLeadingBlanksInPlace(line);
     if (TakeAsmLine(line, d.insideAsm, d.Current(), number, file)) return false;
-    line = UpperCaseKeepingImportName(line);
+    // The reader gave most lines in capitals already: those stay as they are.
+    if (std::any_of(line.begin(), line.end(), [](char c) { return c >= 'a' && c <= 'z'; }))
+        line = UpperCaseKeepingImportName(line);
     const size_t apostrophe = line.find('\'');
     if (apostrophe != std::string::npos) line.resize(apostrophe);
     CutRemComment(line);
@@ -75,12 +79,23 @@ bool TakeFirstHalf(Distribution& d, std::string& line, int32_t number, int32_t f
     return false;
 }
 
+// A label line holds its colon, or is the bare word (error 29), at most
+// seven characters without blanks; no other line can be one.
+bool MayBeLabel(const std::string& line) {
+    if (line.find(':') != std::string::npos) return true;
+    size_t letters = 0;
+    for (const char c : line)
+        if (c != ' ' && ++letters > 7) return false;
+    return true;
+}
+
 // A section label; false when the line is an ordinary line.
 bool TakeLabel(Distribution& d, const std::string& line, int32_t number) {
     struct Section {
         int section;
         int* lineNumber;
     };
+    if (!MayBeLabel(line)) return false;
     const SectionLabel label = FindSectionLabel(line);
     if (label == SectionLabel::None) return false;
     // Indexed by the label, None first.
@@ -112,7 +127,7 @@ void TakeSecondHalf(Distribution& d, std::string& line, int32_t number, int32_t 
     if (IsCommentLine(line)) return;
     if (TakeDeclarationLine(line, d.declarationsAllowed, d.sets.declarations, number, file)) return;
     if (TakeLabel(d, line, number)) return;
-    d.Current().Append(line, number, file);
+    d.Current().Append(std::move(line), number, file);
 }
 
 } // namespace

@@ -74,6 +74,14 @@ std::string LineKey(const std::string& line, int assignment) {
 
 } // namespace
 
+const BuildContext& KeptReportingContext_tiger() {
+    static BuildContext kept;
+    const TigerFrontState& front = g_FrontState_tiger;
+    if (kept.diagnostics != front.diagnostics || kept.languageEnglish != front.languageEnglish)
+        kept = ReportingContext_tiger();
+    return kept;
+}
+
 void CompileStatementLines_tiger(std::vector<std::string>& texts, std::vector<int32_t>& numbers,
                                  std::vector<int32_t>& files, std::vector<std::string>& output, int traceOn) {
     ResetStackDepth_tiger();
@@ -84,7 +92,7 @@ void CompileStatementLines_tiger(std::vector<std::string>& texts, std::vector<in
         StatementLines lines(texts, numbers, files);
         for (; i < lines.Size(); ++i) {
             ++g_AllocationStamp_tiger;
-            const std::string line = lines.Text(i);
+            const std::string& line = lines.Text(i); // the IF split below replaces it, after its last use
             const std::string fileName = SourceFileName(lines.File(i));
             g_CurrentLineText = line;
             g_CurrentLineNumber = lines.Number(i);
@@ -158,37 +166,41 @@ void CompileStatementLines_tiger(std::vector<std::string>& texts, std::vector<in
             g_Stack1Usage_tiger = 0;
             g_Stack2Usage_tiger = 0;
             Ctocken_tiger* prototype = found->second;
-            const std::string code = GenerateStatement(
-                ReportingContext_tiger(),
-                [&] {
-                    ArgumentList_tiger arguments;
-                    try {
-                        std::string generated = prototype->EvaluateArguments(text, arguments);
-                        return generated + prototype->Generate(text, arguments);
-                    } catch (const CCompilerexception&) {
-                        // The argument records of the interrupted generator.
-                        ReleaseArgumentRecords_tiger(arguments);
-                        throw;
-                    }
-                },
-                [&] {
-                    g_SkipCodeGeneration_tiger = 0;
-                    RecoverAllocator(key == "=");
-                },
-                text, fileName, lines.Number(i));
+            std::string code;
+            try {
+                ArgumentList_tiger arguments;
+                try {
+                    code = prototype->EvaluateArguments(text, arguments);
+                    code += prototype->Generate(text, arguments);
+                } catch (const CCompilerexception&) {
+                    // The argument records of the interrupted generator.
+                    ReleaseArgumentRecords_tiger(arguments);
+                    throw;
+                }
+            } catch (CCompilerexception& e) {
+                // The reporting context is only made for a fault: most lines have none.
+                g_SkipCodeGeneration_tiger = 0;
+                RecoverAllocator(key == "=");
+                if (ReportStatementFault(ReportingContext_tiger(), e, text, fileName, lines.Number(i))) throw;
+                code.clear();
+            }
             if (g_Stack1Usage_tiger && g_Stack1Usage_tiger > g_Stack1MaxUsage_tiger)
                 g_Stack1MaxUsage_tiger = g_Stack1Usage_tiger;
             if (g_Stack2Usage_tiger && g_Stack2Usage_tiger > g_Stack2MaxUsage_tiger)
                 g_Stack2MaxUsage_tiger = g_Stack2Usage_tiger;
             if (code.empty()) continue;
-            if (RemoveBlanks(text) == "ENDSELECT") {
-                BranchOutput(g_InsideBranchBlock_tiger, g_CurrentBlockIndex_tiger, output).push_back(code);
+            if (IsWordWithoutBlanks_tiger(text, "ENDSELECT")) {
+                BranchOutput(g_InsideBranchBlock_tiger, g_CurrentBlockIndex_tiger, output)
+                    .push_back(std::move(code));
                 continue;
             }
             std::vector<std::string>& own = BranchOutput(savedBranch, savedBlock, output);
-            own.push_back(code);
-            if (traceOn && key == "=" && lines.TextIs(i + 1, "TRACE_MODE_POINT"))
+            if (traceOn && key == "=" && lines.TextIs(i + 1, "TRACE_MODE_POINT")) {
+                own.push_back(code);
                 EmitValueTraceRecord_tiger(code, lines.Number(i), lines.File(i), own);
+            } else {
+                own.push_back(std::move(code));
+            }
             if (tracedLine && key == "IF")
                 EmitConditionTraceRecords_tiger(
                     FormatTraceLineNumber_tiger(lines.Number(i)), own,

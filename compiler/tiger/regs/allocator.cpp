@@ -35,11 +35,46 @@ int FirstFileOf(const RegisterDescriptor& d) {
     return d.isFirstFile ? 2 : 3;
 }
 
+// The one-register names the allocator hands out ("XR5", "FYR12", "J3",
+// "K17"), read as ParseRegisterName reads them; false for any other text.
+bool ParseSingleRegister(std::string_view t, RegisterDescriptor* out) {
+    size_t i = !t.empty() && t[0] == 'F' ? 1 : 0;
+    if (i >= t.size()) return false;
+    RegisterDescriptor d;
+    switch (t[i++]) {
+    case 'X':
+        d.isCompute = d.isFirstFile = 1;
+        break;
+    case 'Y':
+        d.isCompute = 1;
+        break;
+    case 'J':
+        d.isFirstFile = 1;
+        break;
+    case 'K':
+        break;
+    default:
+        return false;
+    }
+    if (d.isCompute && (i >= t.size() || t[i++] != 'R')) return false;
+    if (t.size() - i < 1 || t.size() - i > 2) return false;
+    int n = 0;
+    for (; i < t.size(); ++i) {
+        if (t[i] < '0' || t[i] > '9') return false;
+        n = n * 10 + (t[i] - '0');
+    }
+    d.low = d.high = n;
+    d.count = 1;
+    *out = d;
+    return true;
+}
+
 } // namespace
 
 // ---- operand texts ---------------------------------------------------------
 
 void ParseRegisterName(const std::string& operand, RegisterDescriptor* out) {
+    if (ParseSingleRegister(operand, out)) return;
     const size_t at = operand.find_first_of("JKXYR");
     if (at == std::string::npos) RaiseCompileError(1);
     std::string_view text(operand);
@@ -104,14 +139,16 @@ std::string StripRegisterPrefix(std::string operand) {
     size_t n = 0;
     while (n < operand.size() && std::string_view("XYLSBF").find(operand[n]) != std::string_view::npos)
         ++n;
-    return operand.substr(n);
+    operand.erase(0, n);
+    return operand;
 }
 
 std::string StripSizePrefix(std::string operand) {
     size_t n = 0;
     while (n < operand.size() && std::string_view("LSBF").find(operand[n]) != std::string_view::npos)
         ++n;
-    return operand.substr(n);
+    operand.erase(0, n);
+    return operand;
 }
 
 std::string RegisterFileName(const RegisterDescriptor& d) {
@@ -602,6 +639,11 @@ void CRegisterBelegung_tiger::ReserveOne(int file, int n) {
 }
 
 void CRegisterBelegung_tiger::ReleaseRegister(const std::string& operand) {
+    RegisterDescriptor d;
+    if (ParseSingleRegister(operand, &d)) {
+        ReleaseOne(FirstFileOf(d), d.low);
+        return;
+    }
     if (operand == "CJMP") {
         // A release without its reservation is a generator fault.
         if (m_CjmpCount == 0) RaiseCompileError(1);
@@ -610,15 +652,18 @@ void CRegisterBelegung_tiger::ReleaseRegister(const std::string& operand) {
     }
     const size_t at = operand.find_first_of("JKXYR");
     if (at == std::string::npos || at + 1 >= operand.size()) return;
-    RegisterDescriptor d;
     ParseRegisterName(operand, &d);
     ForEachNamed(d, operand, true, &CRegisterBelegung_tiger::ReleaseOne);
 }
 
 void CRegisterBelegung_tiger::ClaimRegister(const std::string& operand) {
+    RegisterDescriptor d;
+    if (ParseSingleRegister(operand, &d)) {
+        ClaimOne(FirstFileOf(d), d.low);
+        return;
+    }
     const size_t at = operand.find_first_of("JKXYR");
     if (at == std::string::npos || at + 1 >= operand.size()) return;
-    RegisterDescriptor d;
     ParseRegisterName(operand, &d);
     ForEachNamed(d, operand, false, &CRegisterBelegung_tiger::ClaimOne);
 }

@@ -48,7 +48,7 @@ int OtherProcessDelay(const std::string& target) {
 
 bool IsOwnDelay(const std::string& target) {
     return StartsWith(target, "GLOBALDELAY") || StartsWith(target, "PROCESSDELAY") ||
-           StartsWith(target, DelayName(g_ProcessNumber_tiger));
+           (StartsWith(target, "PROZESS") && StartsWith(target, DelayName(g_ProcessNumber_tiger)));
 }
 
 bool InLowInitSection() {
@@ -109,11 +109,9 @@ std::string EmitOtherDelay(const CParaOpt_tiger& record, const std::string& load
 
 void Cgleicht_tiger::Split(const std::string& line, std::string& target, std::string& value) {
     if (line.empty() || line != m_SplitLine) {
-        SplitAssignment(line, target, value);
+        // A faulty line raises before either half is written.
+        SplitAssignment(line, m_SplitTarget, m_SplitValue);
         m_SplitLine = line;
-        m_SplitTarget = target;
-        m_SplitValue = value;
-        return;
     }
     target = m_SplitTarget;
     value = m_SplitValue;

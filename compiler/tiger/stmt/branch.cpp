@@ -126,8 +126,11 @@ int OpenBranchBlock_tiger(const std::string& first) {
     g_CurrentBlockIndex_tiger = index;
     if (g_BlockLabelLists_tiger.size() <= static_cast<size_t>(index))
         g_BlockLabelLists_tiger.resize(static_cast<size_t>(index) + 1);
-    g_BlockLabelLists_tiger[static_cast<size_t>(index)] = std::make_unique<std::vector<std::string>>();
-    if (!first.empty()) g_BlockLabelLists_tiger[static_cast<size_t>(index)]->push_back(first);
+    auto block = std::make_unique<std::vector<std::string>>();
+    // A block mostly holds its label, a few statements and its jump back.
+    block->reserve(8);
+    if (!first.empty()) block->push_back(first);
+    g_BlockLabelLists_tiger[static_cast<size_t>(index)] = std::move(block);
     return index;
 }
 
@@ -158,14 +161,15 @@ std::string CIf_tiger::Generate(std::string line, ArgumentList_tiger&) {
         return "";
     }
     const size_t open = line.find('(');
-    const std::string inner = open == std::string::npos ? line : line.substr(open + 1);
+    const std::string_view inner =
+        open == std::string::npos ? std::string_view(line) : std::string_view(line).substr(open + 1);
     const size_t close = inner.rfind(')');
     if (close == std::string::npos) RaiseCompileError(11);
-    if (RemoveBlanks(inner.substr(close + 1)) != "THEN") {
+    if (!IsWordWithoutBlanks_tiger(inner.substr(close + 1), "THEN")) {
         OpenBlockOfMalformedIf();
         RaiseCompileError(8);
     }
-    const std::string condition = TrimLeadingBlanks(inner.substr(0, close));
+    const std::string condition(TrimLeadingBlanksView(inner.substr(0, close)));
 
     std::string name, code;
     int constant = 0, jump = 0;

@@ -10,7 +10,19 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
+
+// The text is `word` once its blanks are gone (RemoveBlanks(text) == word, without the copy).
+inline bool IsWordWithoutBlanks_tiger(std::string_view text, std::string_view word) {
+    size_t k = 0;
+    for (const char c : text) {
+        if (c == ' ') continue;
+        if (k == word.size() || c != word[k]) return false;
+        ++k;
+    }
+    return k == word.size();
+}
 
 // Empties a token list (the tokens go with it).
 void FreeTokenList_tiger(TokenList_tiger& list);

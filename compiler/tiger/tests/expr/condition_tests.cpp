@@ -69,8 +69,17 @@ TEST_F(TigerConditions, EachOperatorJumpsOnItsCondition) {
         const char* name;
     };
     const std::vector<Case> cases = {
-        {"A = B", 1, "NXAEQ"}, {"A = B", 0, "XAEQ"},  {"A \xA7 B", 1, "XAEQ"}, {"A > B", 1, "XALE"},
-        {"A # B", 1, "XALT"},  {"A $ B", 1, "NXALE"}, {"A < B", 1, "NXALT"},   {"(A < B)", 0, "XALT"},
+        {"A = B", 1, "NXAEQ"},
+        {"A = B", 0, "XAEQ"},
+        {"A \xA7 B", 1, "XAEQ"},
+        {"A > B", 1, "XALE"},
+        {"A # B", 1, "XALT"},
+        {"A $ B", 1, "NXALE"},
+        {"A < B", 1, "NXALT"},
+        {"(A < B)", 0, "XALT"},
+        // Blanks around the sides and the operator, parentheses around it all.
+        {"  ( (A  <  B) )  ", 0, "XALT"},
+        {" A= B ", 1, "NXAEQ"},
     };
     for (const Case& c : cases) {
         const std::string code = Condition(c.condition, c.whenFalse);

@@ -32,6 +32,12 @@ TEST_F(TigerFront, LineDistribution) {
         {"{STACKSIZE 100}\n", 8, 1},
         {"IMPORT NOWHERE.LIB\n", 43, 1},
         {"INIT:\nLOWINIT:\n", 0, 0},
+        // Blanks aside: the bare word, a label, a word with more behind it,
+        // and longer lines that hold a word without a colon.
+        {"LOWINIT \n", 29, 1},
+        {"INIT:\nEVENT :\nA = 1\nEVENT:\n", 68, 4},
+        {"INIT:\nEVENT IS\nEVENT:\n", 0, 0},
+        {"DIM INITIALS AS LONG\nDIM EVENTS AS LONG\nINIT:\nINITIALS = 1\nEVENTS = 1\nEVENT:\n", 0, 0},
     };
     for (const Case& c : cases) {
         int line = 0;

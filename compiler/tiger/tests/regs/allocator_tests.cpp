@@ -127,18 +127,30 @@ TEST_F(TigerRegs, OperandTexts) {
     EXPECT_EQ(a.PickRegisterOutside(operands, 2, 1, 1, 3), "XR3");
     EXPECT_EQ(a.PickRegisterOutside(operands, 2, 1, 1, 7), "FXR5:4");
     EXPECT_EQ(ErrorOf([&] { a.PickRegisterOutside(operands, 2, 0, 1, 5); }), 1);
-    // Numbers as inline assembly may write them: no register, and no overflow.
+    // The files and numbers of the names the allocator makes and of those
+    // inline assembly may write: no register, and no overflow.
     RegisterDescriptor d;
     struct Case {
         const char* text;
         int high, low;
+        int compute = -1, first = -1, both = 0; // -1: not checked
     };
-    for (const Case& c :
-         {Case{"J5", 5, 5}, Case{"XR31", 31, 31}, Case{"R7:4", 7, 4}, Case{"K30)", 30, 30},
-          Case{"XR0x", 0, 0}, Case{"YR123", 123, 123}, Case{"XR09", 9, 9}, Case{"J1:", 1, 0}}) {
+    for (const Case& c : {Case{"J5", 5, 5, 0, 1}, Case{"K17", 17, 17, 0, 0}, Case{"XR31", 31, 31, 1, 1},
+                          Case{"YR3", 3, 3, 1, 0}, Case{"FXR5", 5, 5, 1, 1}, Case{"FYR12", 12, 12, 1, 0},
+                          Case{"LXR5:4", 5, 4, 1, 1}, Case{"R7:4", 7, 4, 1, 0, 1}, Case{"R7", 7, 7, 1, 0, 1},
+                          Case{"K30)", 30, 30, 0, 0}, Case{"XR0x", 0, 0}, Case{"YR123", 123, 123, 1, 0},
+                          Case{"XR09", 9, 9}, Case{"J1:", 1, 0}, Case{"FJ3", 3, 3, 0, 1}}) {
         ParseRegisterName(c.text, &d);
         EXPECT_EQ(d.high, c.high) << c.text;
         EXPECT_EQ(d.low, c.low) << c.text;
+        EXPECT_EQ(d.count, c.high - c.low + 1) << c.text;
+        EXPECT_EQ(d.isBothBlocks, c.both) << c.text;
+        if (c.compute >= 0) {
+            EXPECT_EQ(d.isCompute, c.compute) << c.text;
+        }
+        if (c.first >= 0) {
+            EXPECT_EQ(d.isFirstFile, c.first) << c.text;
+        }
     }
     ParseRegisterName("XR1:-2147483648", &d);
     EXPECT_EQ(d.count, 1002);

@@ -115,6 +115,11 @@ TEST_F(TigerStatements, BlockStatementsRefuseMisplacedLines) {
     EXPECT_EQ(Fails(elses, "ELSE"), -1);
     EXPECT_EQ(Fails(elses, "ELSE"), 25);
     EXPECT_EQ(Fails(endif, "ENDIF"), -1);
+    // THEN may hold blanks; anything more behind it is error 8, and the block still opens.
+    EXPECT_EQ(Fails(ifs, "IF (A = B) T HEN "), -1);
+    EXPECT_EQ(Fails(endif, "ENDIF"), -1);
+    EXPECT_EQ(Fails(ifs, "IF (A = B) THENX"), 8);
+    EXPECT_EQ(Fails(endif, "ENDIF"), -1);
     // Without THEN: error 8 once; its ELSE and ENDIF are taken.
     g_IfWithoutThen_tiger = 1;
     EXPECT_EQ(Fails(ifs, "IF (A = B)"), 8);
