@@ -1031,6 +1031,35 @@ TEST_F(ProgramValues, AFoldedBuiltInKeepsItsBits) {
             }
 }
 
+// Each built-in of a value known only at run time calls its own routine of
+// the run-time library: ARCSIN and ARCCOS of 0.5 differ, as do LN and LOG.
+TEST_F(ProgramValues, EachRunTimeBuiltInCallsItsOwnRoutine) {
+    const struct {
+        const char* name;
+        double (*function)(double);
+    } rows[] = {
+        {"SIN", [](double x) { return std::sin(x); }},     {"COS", [](double x) { return std::cos(x); }},
+        {"TAN", [](double x) { return std::tan(x); }},     {"ARCSIN", [](double x) { return std::asin(x); }},
+        {"ARCCOS", [](double x) { return std::acos(x); }}, {"ARCTAN", [](double x) { return std::atan(x); }},
+        {"EXP", [](double x) { return std::exp(x); }},     {"LN", [](double x) { return std::log(x); }},
+        {"LOG", [](double x) { return std::log10(x); }},   {"SQRT", [](double x) { return std::sqrt(x); }},
+    };
+    for (const auto& row : rows)
+        for (int processor : {21062, 21160}) {
+            const std::string statement = std::string("FPAR_10 = ") + row.name + "(FPAR_1)";
+            std::string failure;
+            const Lines event = Event("", statement + "\n", processor, 2, failure);
+            ASSERT_EQ(failure, "") << statement;
+            SharcTextMachine m;
+            std::string unknown;
+            ASSERT_TRUE(m.Load(event, unknown)) << statement << ": " << unknown;
+            m.dm["@KGN@LD@FPAR_1"] = FloatBits(0.5);
+            ASSERT_TRUE(m.Run()) << statement;
+            EXPECT_EQ(m.dm["@KGN@LD@FPAR_10"], FloatBits(row.function(0.5)))
+                << statement << " on the " << processor;
+        }
+}
+
 } // namespace
 
 namespace {
