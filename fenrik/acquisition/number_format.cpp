@@ -231,13 +231,16 @@ constexpr FlagBytes kFlagBytes;
         _mm256_store_si256(reinterpret_cast<__m256i*>(out.digits[k + 2]), pair23);
         // Each value's digit count from the zeros that lead its text (one
         // for 0, as the text of 0 shows), at least its column's.
-        const uint64_t leading =
-            uint64_t(uint32_t(_mm256_movemask_epi8(_mm256_cmpeq_epi8(pair01, zeroText)))) |
-            uint64_t(uint32_t(_mm256_movemask_epi8(_mm256_cmpeq_epi8(pair23, zeroText)))) << 32;
-        const uint64_t shown = ~leading | 0x8000800080008000u; // the last digit is shown
-        uint32_t shownCounts = 0;
-        for (unsigned j = 0; j < 4; ++j)
-            shownCounts |= (16 - unsigned(std::countr_zero(shown >> (16 * j)))) << (8 * j);
+        const uint32_t shown01 =
+            ~uint32_t(_mm256_movemask_epi8(_mm256_cmpeq_epi8(pair01, zeroText))) | 0x80008000u;
+        const uint32_t shown23 =
+            ~uint32_t(_mm256_movemask_epi8(_mm256_cmpeq_epi8(pair23, zeroText))) | 0x80008000u;
+        // At most 15 leading zeros a value (its last digit is shown): 16
+        // less each takes nothing from the next byte.
+        const uint32_t leadingZeros =
+            unsigned(std::countr_zero(shown01)) | unsigned(std::countr_zero(shown01 >> 16)) << 8 |
+            unsigned(std::countr_zero(shown23)) << 16 | unsigned(std::countr_zero(shown23 >> 16)) << 24;
+        const uint32_t shownCounts = 0x10101010u - leadingZeros;
         uint32_t least = 0;
         std::memcpy(&least, minDigits + k, 4);
         const uint32_t countBytes = uint32_t(_mm_cvtsi128_si32(
