@@ -190,6 +190,10 @@ constexpr FlagBytes kFlagBytes;
     // the sum.
     const __m256d wholeBits = _mm256_set1_pd(0x1.8p52);
     const __m256i zeroText = _mm256_set1_epi8('0');
+    // Two loops: the values' halves and flags, then their digits. In one,
+    // each four's long chain of dependent steps filled the processor's
+    // queues before the next four could start.
+    alignas(32) uint64_t halves[kGroupValues];
     for (size_t k = 0; k < n; k += 4) {
         const __m128 values = _mm_castsi128_ps(_mm_loadu_si128(reinterpret_cast<const __m128i*>(words + k)));
         const __m256d scale = _mm256_loadu_pd(scales + k);
@@ -215,6 +219,14 @@ constexpr FlagBytes kFlagBytes;
         const __m256i lowBits =
             _mm256_castpd_si256(_mm256_add_pd(_mm256_sub_pd(s, _mm256_mul_pd(high, e8)), wholeBits));
         const __m256i eights = _mm256_blend_epi32(highBits, _mm256_slli_epi64(lowBits, 32), 0xAA);
+        _mm256_store_si256(reinterpret_cast<__m256i*>(halves + k), eights);
+        const unsigned okBits = unsigned(_mm256_movemask_pd(ok));
+        const unsigned negativeBits = unsigned(_mm_movemask_ps(values)) &
+                                      unsigned(_mm256_movemask_pd(_mm256_cmp_pd(s, zero, _CMP_NEQ_OQ)));
+        std::memcpy(out.flags + k, &kFlagBytes.words[okBits | negativeBits << 4], 4);
+    }
+    for (size_t k = 0; k < n; k += 4) {
+        const __m256i eights = _mm256_load_si256(reinterpret_cast<const __m256i*>(halves + k));
         const __m256i evens = _mm256_srli_epi64(_mm256_mul_epu32(eights, byTenThousand), 40);
         const __m256i odds =
             _mm256_srli_epi64(_mm256_mul_epu32(_mm256_srli_epi64(eights, 32), byTenThousand), 40);
@@ -246,10 +258,6 @@ constexpr FlagBytes kFlagBytes;
         const uint32_t countBytes = uint32_t(_mm_cvtsi128_si32(
             _mm_max_epu8(_mm_cvtsi32_si128(int32_t(shownCounts)), _mm_cvtsi32_si128(int32_t(least)))));
         std::memcpy(out.counts + k, &countBytes, 4);
-        const unsigned okBits = unsigned(_mm256_movemask_pd(ok));
-        const unsigned negativeBits = unsigned(_mm_movemask_ps(values)) &
-                                      unsigned(_mm256_movemask_pd(_mm256_cmp_pd(s, zero, _CMP_NEQ_OQ)));
-        std::memcpy(out.flags + k, &kFlagBytes.words[okBits | negativeBits << 4], 4);
     }
     if (n % 4 == 0) std::memset(out.digits[n], '0', 16);
 }
