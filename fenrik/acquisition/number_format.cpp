@@ -161,12 +161,6 @@ struct FlagBytes {
 };
 constexpr FlagBytes kFlagBytes;
 
-// The low halves of four 64-bit lanes.
-[[gnu::target("avx2"), gnu::always_inline]] inline __m128i LowHalves(__m256i v) {
-    const __m256i low = _mm256_permutevar8x32_epi32(v, _mm256_setr_epi32(0, 2, 4, 6, 0, 2, 4, 6));
-    return _mm256_castsi256_si128(low);
-}
-
 // A constant the compiler may not turn into shifts and adds: one multiply
 // is cheaper than the three to five it would make of it.
 [[gnu::target("avx2"), gnu::always_inline]] inline __m256i Opaque16(int16_t k) {
@@ -183,24 +177,6 @@ constexpr FlagBytes kFlagBytes;
     return _mm256_add_epi16(digits, _mm256_set1_epi16(0x3030));
 }
 
-// The digits of each 32-bit lane below 10^8 (one for 0) as CountDigits
-// finds them from the bit width, here the exponent of the lane as a
-// single: from 2^24 on, where the single may round up, every width
-// guesses 7 digits or more, and 7 stays exact there.
-[[gnu::target("avx2"), gnu::always_inline]] inline __m256i DigitsOfHalves(__m256i x) {
-    const __m256i one = _mm256_set1_epi32(1);
-    x = _mm256_max_epi32(x, one);
-    const __m256 single = _mm256_cvtepi32_ps(x);
-    const __m256i width =
-        _mm256_sub_epi32(_mm256_srli_epi32(_mm256_castps_si256(single), 23), _mm256_set1_epi32(126));
-    // width < 2^15 in the low half of each lane: one 16-bit multiply.
-    const __m256i guess = _mm256_min_epi32(
-        _mm256_srli_epi32(_mm256_madd_epi16(width, _mm256_set1_epi32(1233)), 12), _mm256_set1_epi32(7));
-    const __m256i powers = _mm256_setr_epi32(1, 10, 100, 1000, 10000, 100000, 1000000, 10000000);
-    const __m256i below = _mm256_cmpgt_epi32(_mm256_permutevar8x32_epi32(powers, guess), x);
-    return _mm256_add_epi32(_mm256_add_epi32(guess, one), below);
-}
-
 [[gnu::target("avx2")]] void Avx2DigitsOfGroup(const uint32_t* words, const double* scales,
                                                const uint8_t* minDigits, size_t n, GroupDigits& out) {
     const __m256d signBit = _mm256_set1_pd(-0.0), limit = _mm256_set1_pd(9e15), half = _mm256_set1_pd(0.5);
@@ -210,7 +186,14 @@ constexpr FlagBytes kFlagBytes;
     const __m256i tenThousand = _mm256_set1_epi32(10000);
     const __m256i k100 = Opaque16(100), k2559 = Opaque16(2559);
     const __m256d twoTo52 = _mm256_set1_pd(0x1p52);
-    const __m128i e8Lanes = _mm_set1_epi32(100000000);
+    // 1.5 x 2^52: a whole number below 2^51 added to it is the low bits of
+    // the sum.
+    const __m256d wholeBits = _mm256_set1_pd(0x1.8p52);
+    const __m256i zeroText = _mm256_set1_epi8('0');
+    // Two loops: the values' halves and flags, then their digits. In one,
+    // each four's long chain of dependent steps filled the processor's
+    // queues before the next four could start.
+    alignas(32) uint64_t halves[kGroupValues];
     for (size_t k = 0; k < n; k += 4) {
         const __m128 values = _mm_castsi128_ps(_mm_loadu_si128(reinterpret_cast<const __m128i*>(words + k)));
         const __m256d scale = _mm256_loadu_pd(scales + k);
@@ -224,19 +207,26 @@ constexpr FlagBytes kFlagBytes;
         const __m256d s = _mm256_blendv_pd(
             exact, _mm256_round_pd(_mm256_add_pd(exact, half), _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC),
             _mm256_cmp_pd(exact, twoTo52, _CMP_LT_OQ));
-        // s / 10^8 from a product that may be one off, mended by the rest
-        // in whole numbers.
+        // The whole part of s / 10^8 from the product with 10^-8, exact:
+        // that double is a little above 10^-8 (by 2.1e-17 of it), so the
+        // product is never below a whole quotient, and below 9e15 it stays
+        // further below the next one than half its last place.
         const __m256d high = _mm256_round_pd(_mm256_mul_pd(s, perE8), _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC);
-        __m128i h = _mm256_cvttpd_epi32(high),
-                l = _mm256_cvttpd_epi32(_mm256_sub_pd(s, _mm256_mul_pd(high, e8)));
-        const __m128i under = _mm_srai_epi32(l, 31);
-        h = _mm_add_epi32(h, under);
-        l = _mm_add_epi32(l, _mm_and_si128(under, e8Lanes));
-        const __m128i over = _mm_cmpgt_epi32(l, _mm_set1_epi32(99999999));
-        h = _mm_sub_epi32(h, over);
-        l = _mm_sub_epi32(l, _mm_and_si128(over, e8Lanes));
-        // As in SixteenDigitsOfEach, two values in each half.
-        const __m256i eights = _mm256_set_m128i(_mm_unpackhi_epi32(h, l), _mm_unpacklo_epi32(h, l));
+        // The halves of four values, each the high one then the low one in
+        // its 64-bit lane: the order of the text, as SixteenDigitsOfEach has
+        // two values in each half of the register.
+        const __m256i highBits = _mm256_castpd_si256(_mm256_add_pd(high, wholeBits));
+        const __m256i lowBits =
+            _mm256_castpd_si256(_mm256_add_pd(_mm256_sub_pd(s, _mm256_mul_pd(high, e8)), wholeBits));
+        const __m256i eights = _mm256_blend_epi32(highBits, _mm256_slli_epi64(lowBits, 32), 0xAA);
+        _mm256_store_si256(reinterpret_cast<__m256i*>(halves + k), eights);
+        const unsigned okBits = unsigned(_mm256_movemask_pd(ok));
+        const unsigned negativeBits = unsigned(_mm_movemask_ps(values)) &
+                                      unsigned(_mm256_movemask_pd(_mm256_cmp_pd(s, zero, _CMP_NEQ_OQ)));
+        std::memcpy(out.flags + k, &kFlagBytes.words[okBits | negativeBits << 4], 4);
+    }
+    for (size_t k = 0; k < n; k += 4) {
+        const __m256i eights = _mm256_load_si256(reinterpret_cast<const __m256i*>(halves + k));
         const __m256i evens = _mm256_srli_epi64(_mm256_mul_epu32(eights, byTenThousand), 40);
         const __m256i odds =
             _mm256_srli_epi64(_mm256_mul_epu32(_mm256_srli_epi64(eights, 32), byTenThousand), 40);
@@ -251,24 +241,23 @@ constexpr FlagBytes kFlagBytes;
         const __m256i pair23 = _mm256_permute2x128_si256(first, second, 0x31);
         _mm256_store_si256(reinterpret_cast<__m256i*>(out.digits[k]), pair01);
         _mm256_store_si256(reinterpret_cast<__m256i*>(out.digits[k + 2]), pair23);
-        // Each value's digit count from its halves of eight digits: the
-        // high half's and eight where it has any, else the low half's (one
+        // Each value's digit count from the zeros that lead its text (one
         // for 0, as the text of 0 shows), at least its column's.
-        const __m256i halfDigits = DigitsOfHalves(eights);
-        const __m256i counts64 = _mm256_blendv_epi8(_mm256_srli_epi64(halfDigits, 32),
-                                                    _mm256_add_epi32(halfDigits, _mm256_set1_epi32(8)),
-                                                    _mm256_cmpgt_epi32(eights, _mm256_setzero_si256()));
+        const uint32_t shown01 =
+            ~uint32_t(_mm256_movemask_epi8(_mm256_cmpeq_epi8(pair01, zeroText))) | 0x80008000u;
+        const uint32_t shown23 =
+            ~uint32_t(_mm256_movemask_epi8(_mm256_cmpeq_epi8(pair23, zeroText))) | 0x80008000u;
+        // At most 15 leading zeros a value (its last digit is shown): 16
+        // less each takes nothing from the next byte.
+        const uint32_t leadingZeros =
+            unsigned(std::countr_zero(shown01)) | unsigned(std::countr_zero(shown01 >> 16)) << 8 |
+            unsigned(std::countr_zero(shown23)) << 16 | unsigned(std::countr_zero(shown23 >> 16)) << 24;
+        const uint32_t shownCounts = 0x10101010u - leadingZeros;
         uint32_t least = 0;
         std::memcpy(&least, minDigits + k, 4);
-        const __m128i counts =
-            _mm_max_epi32(LowHalves(counts64), _mm_cvtepu8_epi32(_mm_cvtsi32_si128(int32_t(least))));
-        const uint32_t countBytes =
-            uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(_mm_packus_epi32(counts, counts), counts)));
+        const uint32_t countBytes = uint32_t(_mm_cvtsi128_si32(
+            _mm_max_epu8(_mm_cvtsi32_si128(int32_t(shownCounts)), _mm_cvtsi32_si128(int32_t(least)))));
         std::memcpy(out.counts + k, &countBytes, 4);
-        const unsigned okBits = unsigned(_mm256_movemask_pd(ok));
-        const unsigned negativeBits = unsigned(_mm_movemask_ps(values)) &
-                                      unsigned(_mm256_movemask_pd(_mm256_cmp_pd(s, zero, _CMP_NEQ_OQ)));
-        std::memcpy(out.flags + k, &kFlagBytes.words[okBits | negativeBits << 4], 4);
     }
     if (n % 4 == 0) std::memset(out.digits[n], '0', 16);
 }
