@@ -336,19 +336,19 @@ bool JumpPassOnce(JumpLines& lines) {
             ++at;
         };
         // Only a jump or a label can start a chain (most lines are neither).
-        if (!StartsWith(line, "MA")) {
-            if (StartsWith(line, "JUMP") && StartsWith(next, "JUMP") && !Contains(line, "JUMP @CALL_")) {
+        if (!line.starts_with("MA")) {
+            if (line.starts_with("JUMP") && next.starts_with("JUMP") && !Contains(line, "JUMP @CALL_")) {
                 lines.Erase(following);
                 changed = true;
             }
             advance();
             continue;
         }
-        size_t colon = line.find(':');
         // A jump that shares its line with other instructions does more than
-        // jump: the label that leads to it stays.
-        if (colon == std::string::npos || colon == 0 || Contains(line, "MASELECT") ||
-            !StartsWith(next, "JUMP") || !Contains(next, "MA") || next.find(';') != next.find(";;")) {
+        // jump: the label that leads to it stays. (The cheapest test first:
+        // most labels are not followed by a jump.)
+        if (!next.starts_with("JUMP") || line.find(':') == std::string::npos || Contains(line, "MASELECT") ||
+            !Contains(next, "MA") || next.find(';') != next.find(";;")) {
             advance();
             continue;
         }
