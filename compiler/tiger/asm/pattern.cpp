@@ -4,6 +4,7 @@
 #include "text_utils.h"
 #include "tiger/asm/encoder.h"
 
+#include <algorithm>
 #include <array>
 #include <cctype>
 #include <cstdio>
@@ -447,12 +448,14 @@ struct ShapeMarks {
 // texts of one shape have one pattern and the same further look-ups. False
 // when the text holds none.
 bool ShapeOf(std::string_view text, std::string& key, ShapeMarks* marks = nullptr) {
-    key.clear();
+    // The key is never longer than the text: written in place, cut at the end.
+    key.resize(text.size());
+    char* out = key.data();
     bool marked = false;
     size_t i = 0;
     while (i < text.size()) {
         if (IsImmediateDelimiter(text[i])) {
-            key += text[i++];
+            *out++ = text[i++];
             continue;
         }
         size_t e = i;
@@ -461,7 +464,7 @@ bool ShapeOf(std::string_view text, std::string& key, ShapeMarks* marks = nullpt
         const std::string_view token = text.substr(i, e - i);
         const int kind = FixedImmediateKind(token);
         if (kind != 0 && StaysApart(text, i, e)) {
-            key += kind == 1 ? '\x01' : '\x02';
+            *out++ = kind == 1 ? '\x01' : '\x02';
             marked = true;
             if (marks && kind == 1) ++marks->numbers;
             if (marks && kind == 2) {
@@ -469,10 +472,11 @@ bool ShapeOf(std::string_view text, std::string& key, ShapeMarks* marks = nullpt
                 marks->label = token;
             }
         } else {
-            key.append(token);
+            out = std::copy(token.begin(), token.end(), out);
         }
         i = e;
     }
+    key.resize(static_cast<size_t>(out - key.data()));
     return marked;
 }
 
