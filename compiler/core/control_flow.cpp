@@ -127,6 +127,15 @@ CSprung_tiger::CSprung_tiger(int position, CJumpEncoder_tiger* token, std::strin
     StartUndecided();
 }
 
+CSprung_tiger::CSprung_tiger(int position, CJumpEncoder_tiger* token, std::string targetLabel,
+                             std::string text, int align, int labelled)
+    : CJumpRecord(position, true, std::move(targetLabel), std::move(text), 0), m_Token(token) {
+    m_Align = m_Fixed ? 0 : align;
+    m_Labelled = m_Fixed ? 1 : labelled;
+    m_Extra = m_Align ? 3 : 0;
+    StartUndecided();
+}
+
 void CJumpRecord::ShiftPositions(int point, int delta) {
     if (point < m_Position) m_Position += delta;
     if (point < m_Target) m_Target += delta;

@@ -268,6 +268,10 @@ class CSprung_tiger : public CJumpRecord {
 public:
     CSprung_tiger(int position, CJumpEncoder_tiger* token, std::string targetLabel, std::string text,
                   int tableIndex);
+    // A code record whose token's answers for the text are known: align for
+    // CreatesJumpRecord, labelled for HasLabelTarget.
+    CSprung_tiger(int position, CJumpEncoder_tiger* token, std::string targetLabel, std::string text,
+                  int align, int labelled);
     int MaxShortImmediate() const override { return m_Token ? m_Token->MaxShortImmediate() : 0; }
 
     CJumpEncoder_tiger* m_Token = nullptr;

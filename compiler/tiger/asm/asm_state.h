@@ -56,6 +56,17 @@ struct TigerShapeMemo {
     std::vector<std::string> notLabels;          // the names looked up that were no label
     size_t labelCount = static_cast<size_t>(-1); // as in TigerPatternMemo; -1 until filled
     bool namesLabel = false;                     // some name of the text is a label
+    // A line of one direct jump or call of this shape to its one label: the
+    // word it was assembled to and its record's marks. Another line of the
+    // shape differs only in that label, which the word does not hold (the jump
+    // pass fills it in). The encoder is the registry's prototype: the memo is
+    // emptied whenever StatementMap is.
+    struct Jump {
+        CTIGERBtocken* encoder = nullptr; // null until a line was assembled
+        uint32_t word = 0;
+        int align = 0, labelled = 0;
+        bool operator==(const Jump&) const = default;
+    } jump;
     bool operator==(const TigerShapeMemo&) const = default;
 };
 

@@ -20,13 +20,14 @@ void CSource_Btocken_tiger::Reuse(std::string_view text, int position) {
     Text.assign(text);
     Pattern.clear();
     Memo = nullptr;
+    Shape = nullptr;
 }
 
 void CSource_Btocken_tiger::NormalizeText(std::vector<TigerSymbolLookup>* lookups) {
     SubstituteSymbolAddressesInPlace_tiger(Text, lookups);
 }
 void CSource_Btocken_tiger::BuildPattern() {
-    Memo = InstructionPattern_tiger(Text, Pattern);
+    Memo = InstructionPattern_tiger(Text, Pattern, &Shape);
 }
 
 void CSource_Btocken_tiger::MarkLineUsesJIalu() {
@@ -265,6 +266,29 @@ int CheckTwoWordInstructions_tiger(InstructionLine_tiger& instructions) {
     return 1;
 }
 
+namespace {
+
+// After a line of one instruction was assembled the long way: when it was a
+// direct jump or call to the one label its shape names, whose condition and
+// options stand before the label, the shape's memo takes its word and marks.
+// A line of the shape then differs only in the label, the record's target.
+void RememberLabelJump(const CSource_Btocken_tiger& i, std::string_view text, std::string_view label,
+                       int address, int words, uint32_t word, size_t recordsBefore) {
+    const auto& records = g_AsmState_tiger.JumpRecords;
+    TigerShapeMemo* shape = i.Shape;
+    if (!shape || !shape->namesLabel || i.Memo || words != 1 || records.size() != recordsBefore + 1 ||
+        (i.Pattern != "JUMPIMM" && i.Pattern != "CALLIMM"))
+        return;
+    const CSprung_tiger& r = *records.back();
+    if (r.m_Position != address || r.m_TargetLabel != label || r.m_Fixed || i.Text != text) return;
+    // The condition (up to the first comma) must not reach the label.
+    const size_t at = static_cast<size_t>(label.data() - text.data());
+    if (text.starts_with("IF ") && text.find(',') > at) return;
+    shape->jump = {i.Encoder, word, r.m_Align, r.m_Labelled};
+}
+
+} // namespace
+
 void AssembleLine_tiger(const std::string& line, std::vector<uint32_t>& code) {
     int address = static_cast<int>(code.size());
     if (line.empty() || DefineLabel(line, address)) return;
@@ -278,6 +302,23 @@ void AssembleLine_tiger(const std::string& line, std::vector<uint32_t>& code) {
             return;
         }
         lines.erase(it);
+    }
+    // A line of one instruction, without symbols: a jump to a label whose
+    // shape was assembled before is that word and a record for its label.
+    std::string_view jumpText, jumpLabel;
+    TigerShapeMemo* jumpShape = nullptr;
+    const size_t lineEnd = line.find(";;");
+    const bool single = line.find('@') == std::string::npos && line.find(';') == lineEnd;
+    if (single) {
+        jumpText = std::string_view(line).substr(0, lineEnd);
+        jumpShape = LabelJumpShape_tiger(jumpText, &jumpLabel);
+        if (jumpShape && jumpShape->jump.encoder) {
+            const TigerShapeMemo::Jump& j = jumpShape->jump;
+            code.push_back(j.word);
+            g_AsmState_tiger.JumpRecords.push_back(std::make_unique<CSprung_tiger>(
+                address, j.encoder, std::string(jumpLabel), std::string(jumpText), j.align, j.labelled));
+            return;
+        }
     }
     static thread_local std::vector<TigerSymbolLookup> lookups;
     lookups.clear();
@@ -307,6 +348,7 @@ void AssembleLine_tiger(const std::string& line, std::vector<uint32_t>& code) {
     // is caught below instead of running over the buffer.
     uint32_t words[6] = {};
     int k = 0;
+    const size_t records = g_AsmState_tiger.JumpRecords.size();
     for (auto& i : instructions) {
         if (k > 3) RaiseCompileError(1);
         int count = 0;
@@ -320,6 +362,8 @@ void AssembleLine_tiger(const std::string& line, std::vector<uint32_t>& code) {
         if (k > 4) RaiseCompileError(1);
     }
     code.insert(code.end(), words, words + k);
+    if (!jumpLabel.empty() && instructions.size() == 1)
+        RememberLabelJump(*instructions[0], jumpText, jumpLabel, address, k, words[0], records);
     if (remember) {
         TigerLineMemo& m = lines[line];
         m.labelCount = labels;

@@ -12,6 +12,7 @@
 class CTIGERBtocken;
 class CSource_Btocken_tiger;
 struct TigerPatternMemo;
+struct TigerShapeMemo;
 
 using InstructionLine_tiger = std::vector<std::unique_ptr<CSource_Btocken_tiger>>;
 
@@ -48,6 +49,7 @@ public:
     std::string Text;
     std::string Pattern;
     TigerPatternMemo* Memo = nullptr; // what the build knows of Text; not owned
+    TigerShapeMemo* Shape = nullptr;  // the shape memo Text was filed under, if any; not owned
 };
 
 std::string TakeLabelDefinition_tiger(const std::string& line, int wordAddress);

@@ -4,6 +4,7 @@
 #include "text_utils.h"
 #include "tiger/asm/encoder.h"
 
+#include <algorithm>
 #include <array>
 #include <cctype>
 #include <cstdio>
@@ -437,16 +438,24 @@ bool StaysApart(std::string_view text, size_t from, size_t to) {
     return true;
 }
 
+// What ShapeOf marked: how many numbers and labels, and the last label.
+struct ShapeMarks {
+    int numbers = 0, labels = 0;
+    std::string_view label;
+};
+
 // text with each fixed immediate put as \x01 (a number) or \x02 (a label):
 // texts of one shape have one pattern and the same further look-ups. False
 // when the text holds none.
-bool ShapeOf(std::string_view text, std::string& key) {
-    key.clear();
+bool ShapeOf(std::string_view text, std::string& key, ShapeMarks* marks = nullptr) {
+    // The key is never longer than the text: written in place, cut at the end.
+    key.resize(text.size());
+    char* out = key.data();
     bool marked = false;
     size_t i = 0;
     while (i < text.size()) {
         if (IsImmediateDelimiter(text[i])) {
-            key += text[i++];
+            *out++ = text[i++];
             continue;
         }
         size_t e = i;
@@ -455,19 +464,49 @@ bool ShapeOf(std::string_view text, std::string& key) {
         const std::string_view token = text.substr(i, e - i);
         const int kind = FixedImmediateKind(token);
         if (kind != 0 && StaysApart(text, i, e)) {
-            key += kind == 1 ? '\x01' : '\x02';
+            *out++ = kind == 1 ? '\x01' : '\x02';
             marked = true;
+            if (marks && kind == 1) ++marks->numbers;
+            if (marks && kind == 2) {
+                ++marks->labels;
+                marks->label = token;
+            }
         } else {
-            key.append(token);
+            out = std::copy(token.begin(), token.end(), out);
         }
         i = e;
     }
+    key.resize(static_cast<size_t>(out - key.data()));
     return marked;
+}
+
+// Whether a filed shape's pattern still holds with `labels` labels in the map.
+bool ShapeHolds(const TigerShapeMemo& filed, size_t labels) {
+    bool same = filed.labelCount != kUnfiled;
+    if (same && filed.labelCount != labels)
+        for (const std::string& name : filed.notLabels)
+            same = same && !IsLabel(name, nullptr);
+    return same;
 }
 
 } // namespace
 
-TigerPatternMemo* InstructionPattern_tiger(const std::string& text, std::string& pattern) {
+TigerShapeMemo* LabelJumpShape_tiger(std::string_view text, std::string_view* label) {
+    static thread_local std::string shape;
+    ShapeMarks marks;
+    if (!ShapeOf(text, shape, &marks) || marks.labels != 1 || marks.numbers != 0) return nullptr;
+    *label = marks.label;
+    auto& shapes = g_AsmState_tiger.ShapeMemo;
+    auto s = shapes.find(shape);
+    if (s == shapes.end() || !s->second.namesLabel) return nullptr;
+    const size_t labels = g_AsmState_tiger.LabelAddressMap.size();
+    if (!ShapeHolds(s->second, labels)) return nullptr;
+    s->second.labelCount = labels;
+    return &s->second;
+}
+
+TigerPatternMemo* InstructionPattern_tiger(const std::string& text, std::string& pattern,
+                                           TigerShapeMemo** shapeFiled) {
     auto& memo = g_AsmState_tiger.PatternMemo;
     auto it = memo.find(text);
     const size_t labels = g_AsmState_tiger.LabelAddressMap.size();
@@ -495,11 +534,7 @@ TigerPatternMemo* InstructionPattern_tiger(const std::string& text, std::string&
         auto s = shapes.find(shape);
         if (s == shapes.end()) s = shapes.emplace(shape, TigerShapeMemo{}).first;
         filed = &s->second;
-        bool same = filed->labelCount != kUnfiled;
-        if (same && filed->labelCount != labels)
-            for (const std::string& name : filed->notLabels)
-                same = same && !IsLabel(name, nullptr);
-        if (same) {
+        if (ShapeHolds(*filed, labels)) {
             filed->labelCount = labels;
             pattern = filed->pattern;
             namesLabel = filed->namesLabel;
@@ -523,8 +558,10 @@ TigerPatternMemo* InstructionPattern_tiger(const std::string& text, std::string&
                 if (!label) filed->notLabels.push_back(name);
             filed->labelCount = labels;
             filed->namesLabel = namesLabel;
+            filed->jump = {};
         }
     }
+    if (shapeFiled) *shapeFiled = filed;
     // A text naming a label is mostly a jump to it, met once.
     if (namesLabel) {
         if (it != memo.end()) memo.erase(it);

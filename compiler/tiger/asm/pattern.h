@@ -4,6 +4,7 @@
 
 #include "tiger/asm/asm_state.h"
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -22,7 +23,14 @@ std::string BuildInstructionPattern_tiger(const std::string& text, LabelAnswers_
 // registry is filled again or the state is reset): the entry, or null for a
 // text that names a label.
 struct TigerPatternMemo;
-TigerPatternMemo* InstructionPattern_tiger(const std::string& text, std::string& pattern);
+// shapeFiled, when given, gets the shape memo the text was filed under (null
+// for a text without fixed immediates).
+TigerPatternMemo* InstructionPattern_tiger(const std::string& text, std::string& pattern,
+                                           TigerShapeMemo** shapeFiled = nullptr);
+// The shape memo of a text that names exactly one label and no fixed number,
+// when it is filed as naming a label and still holds; label is set to where
+// the label stands in text. Null otherwise.
+TigerShapeMemo* LabelJumpShape_tiger(std::string_view text, std::string_view* label);
 std::string ReplaceRegisterName_tiger(const std::string& text, const std::string& name,
                                       const std::string& cls);
 std::string GeneraliseRegisterNames_tiger(std::string text);

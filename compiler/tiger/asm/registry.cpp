@@ -18,6 +18,7 @@ void RegisterMnemonics_tiger(int) {
     // Encodings remembered come from the prototypes about to be replaced.
     g_AsmState_tiger.PatternMemo.clear();
     g_AsmState_tiger.LineMemo.clear();
+    g_AsmState_tiger.ShapeMemo.clear(); // its jumps name the encoders too
     for (const EncoderRow_tiger* row : AllEncoderRows_tiger())
         g_AsmState_tiger.StatementMap[row->pattern] = row->make();
 }

@@ -170,10 +170,10 @@ void SplitElement(std::string& element, std::vector<std::string>& lines, std::ve
         std::all_of(c.begin() + static_cast<std::ptrdiff_t>(semicolon + 2), c.end(), IsSpace)) {
         const std::string_view piece = DropLeading(c.substr(0, semicolon));
         if (!TreatPiece(piece)) return;
+        // The piece ends where the ";;" begins: both are kept where they stand.
         const size_t from = static_cast<size_t>(piece.data() - element.data()), size = piece.size();
         element.erase(0, from);
-        element.resize(size);
-        element.append(";;");
+        element.resize(size + 2);
         lines.push_back(std::move(element));
         ends.push_back(kDoubleSemicolon);
         return;
@@ -223,10 +223,10 @@ void SplitElement(std::string& element, std::vector<std::string>& lines, std::ve
         return;
     }
     // The element's only line (most elements hold one) is cut in its own buffer.
+    // Its separator (if any) follows it where it stands.
     const size_t from = static_cast<size_t>(held.data() - element.data()), size = held.size();
     element.erase(0, from);
-    element.resize(size);
-    element.append(heldSeparator);
+    element.resize(size + heldSeparator.size());
     lines.push_back(std::move(element));
 }
 

@@ -178,7 +178,6 @@ public:
         for (int i = 0; i < n; ++i) {
             m_prev[static_cast<size_t>(i)] = i - 1;
             m_next[static_cast<size_t>(i)] = i + 1 < n ? i + 1 : -1;
-            Index(i);
         }
         m_head = n > 0 ? 0 : -1;
     }
@@ -219,12 +218,18 @@ public:
             if (i == keep || !m_alive[static_cast<size_t>(i)] || m_seen[static_cast<size_t>(i)] == m_stamp)
                 return;
             m_seen[static_cast<size_t>(i)] = m_stamp;
-            if (RenameLabelIn(Text(i), label, target)) Index(i);
+            if (RenameLabelIn(Text(i), label, target) && m_indexed) Index(i);
         };
         if (!StartsWith(label, "MA") || !std::all_of(label.begin(), label.end(), IsRunChar)) {
             for (int i = m_head; i >= 0; i = Next(i))
                 visit(i);
             return;
+        }
+        // Indexed when first needed (most parts rename nothing), as the lines stand then.
+        if (!m_indexed) {
+            for (int i = m_head; i >= 0; i = Next(i))
+                Index(i);
+            m_indexed = true;
         }
         // The label is renamed only where a digit does not follow it. A run
         // that goes on from such a place keeps the label's first digits, and
@@ -280,10 +285,12 @@ private:
     }
 
     // Entries of a line stay when its text changes: a look-up reads the line.
+    // A run at the start of the line is not filed: a label found first there
+    // is not renamed in that line, and one found further on is filed there.
     void Index(int k) {
         const std::string& line = Text(k);
         const size_t size = line.size();
-        for (size_t p = line.find("MA"); p != std::string::npos; p = line.find("MA", p + 1)) {
+        for (size_t p = line.find("MA", 1); p != std::string::npos; p = line.find("MA", p + 1)) {
             // The run read once: up to its first digit, its first digits, the rest.
             size_t end = p;
             while (end < size && IsRunChar(line[end]) && !IsDigit(line[end]))
@@ -312,6 +319,7 @@ private:
     RunLines m_byHead;
     RunLines::value_type* m_lastHead = nullptr;
     std::set<std::string, std::less<>> m_heads;
+    bool m_indexed = false;
     int m_head = -1;
 };
 
@@ -328,19 +336,19 @@ bool JumpPassOnce(JumpLines& lines) {
             ++at;
         };
         // Only a jump or a label can start a chain (most lines are neither).
-        if (!StartsWith(line, "MA")) {
-            if (StartsWith(line, "JUMP") && StartsWith(next, "JUMP") && !Contains(line, "JUMP @CALL_")) {
+        if (!line.starts_with("MA")) {
+            if (line.starts_with("JUMP") && next.starts_with("JUMP") && !Contains(line, "JUMP @CALL_")) {
                 lines.Erase(following);
                 changed = true;
             }
             advance();
             continue;
         }
-        size_t colon = line.find(':');
         // A jump that shares its line with other instructions does more than
-        // jump: the label that leads to it stays.
-        if (colon == std::string::npos || colon == 0 || Contains(line, "MASELECT") ||
-            !StartsWith(next, "JUMP") || !Contains(next, "MA") || next.find(';') != next.find(";;")) {
+        // jump: the label that leads to it stays. (The cheapest test first:
+        // most labels are not followed by a jump.)
+        if (!next.starts_with("JUMP") || line.find(':') == std::string::npos || Contains(line, "MASELECT") ||
+            !Contains(next, "MA") || next.find(';') != next.find(";;")) {
             advance();
             continue;
         }

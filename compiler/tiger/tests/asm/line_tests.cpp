@@ -257,4 +257,76 @@ TEST_F(TigerAsm, RepeatedLinesFollowSymbolsLabelsAndJumps) {
     }
 }
 
+// A jump line of a shape met before is not assembled again: its word and
+// record must be what assembling it gives for the label it names, with an
+// encoder of the registry also after the registry was filled anew.
+TEST_F(TigerAsm, JumpLinesOfAShapeMetBeforeGiveTheirOwnWordsAndRecords) {
+    struct Result {
+        std::vector<uint32_t> code;
+        int error = 0;
+        std::vector<std::string> records; // position, target, text and marks of each
+    };
+    auto run = [](const std::string& jump) {
+        Result r;
+        g_AsmState_tiger.JumpRecords.clear();
+        for (const std::string& line : {std::string("NOP;;"), std::string("XR5=R3+R4;J1 = J2 + 4;;"), jump})
+            if (!r.error) r.error = ErrorOf([&] { AssembleLine_tiger(line, r.code); });
+        for (const auto& j : g_AsmState_tiger.JumpRecords) {
+            bool registered = false;
+            for (const auto& [pattern, encoder] : g_AsmState_tiger.StatementMap)
+                registered = registered || j->m_Token == encoder.get();
+            r.records.push_back(std::to_string(j->m_Position) + " " + j->m_TargetLabel + " " + j->m_Text +
+                                " " + std::to_string(j->m_Align) + std::to_string(j->m_Labelled) +
+                                std::to_string(j->m_Extra) + std::to_string(j->m_SizeState) +
+                                (registered ? "" : " foreign encoder"));
+        }
+        return r;
+    };
+    auto remembered = [] {
+        int n = 0;
+        for (const auto& [shape, memo] : g_AsmState_tiger.ShapeMemo)
+            n += memo.jump.encoder != nullptr;
+        return n;
+    };
+    const struct {
+        const char* shape; // {} the label
+        bool remembered;   // the first line's word is kept for the second
+    } cases[] = {
+        {"IF NJEQ, JUMP {};;", true},
+        {"JUMP {} (NP);;", true},
+        {"IF XALE, JUMP {} (NP);;", true},
+        {"CALL {};;", true},
+        {"ELSE, JUMP {}(NP);;", true},
+        {"JUMP {}(ABS)(NP);;", false},
+        {"JUMP {}", true},
+        {"JUMP ({});;", false},
+        {"IF NJEQ JUMP {}, X;;", false},
+        {"XR5 = R3 + R4;JUMP {};;", false},
+    };
+    auto with = [](std::string shape, const char* label) {
+        return shape.replace(shape.find("{}"), 2, label);
+    };
+    for (const auto& c : cases)
+        for (bool refill : {false, true}) {
+            Fresh();
+            g_AsmState_tiger.LabelAddressMap["LABEL22"] = "";
+            const Result alone = run(with(c.shape, "LABEL22"));
+            Fresh();
+            g_AsmState_tiger.LabelAddressMap["LABEL22"] = "";
+            run(with(c.shape, "LABEL1"));
+            EXPECT_EQ(remembered() > 0, c.remembered) << c.shape;
+            // The old prototypes are kept meanwhile, so that the new ones lie elsewhere.
+            auto old = std::move(g_AsmState_tiger.StatementMap);
+            g_AsmState_tiger.StatementMap.clear();
+            if (refill)
+                RegisterMnemonics_tiger(0);
+            else
+                std::swap(old, g_AsmState_tiger.StatementMap);
+            const Result second = run(with(c.shape, "LABEL22"));
+            EXPECT_EQ(second.code, alone.code) << c.shape << (refill ? ", registry refilled" : "");
+            EXPECT_EQ(second.error, alone.error) << c.shape << (refill ? ", registry refilled" : "");
+            EXPECT_EQ(second.records, alone.records) << c.shape << (refill ? ", registry refilled" : "");
+        }
+}
+
 } // namespace

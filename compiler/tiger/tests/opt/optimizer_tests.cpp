@@ -61,6 +61,16 @@ TEST(TigerOptimizer, JumpsThatNeverRunAndLabelsThatOnlyJumpOnGo) {
          {"JUMP MAEND;;\n", "J0 = MAEND_B + MAENDX;;\n", "JUMP MAEND1;;\n", "MAEND:\n", "JUMP MAOUT;;\n",
           "MAOUT:\n"},
          {"JUMP MAOUT;;\n", "J0 = MAOUT + MAOUT;;\n", "JUMP MAEND1;;\n", "MAOUT:\n"}},
+        // A line that begins with the label keeps it; one that begins with
+        // another name is renamed further on.
+        {"lines beginning with a name",
+         {"MA5_X = MA5;;\n", "MA77 = MA5;;\n", "MA5:\n", "JUMP MA9;;\n", "MA9:\n"},
+         {"MA5_X = MA5;;\n", "MA77 = MA9;;\n", "JUMP MA9;;\n", "MA9:\n"}},
+        // A label of other characters is looked for in every line; a line it
+        // renamed is found again by the label it names now.
+        {"a label of other characters",
+         {"MA-1:\n", "JUMP MA8;;\n", "J0 = MA-1;;\n", "NOP;;\n", "MA8:\n", "JUMP MA7;;\n", "MA7:\n"},
+         {"JUMP MA7;;\n", "J0 = MA7;;\n", "NOP;;\n", "JUMP MA7;;\n", "MA7:\n"}},
         // Each ENDIF's label jumps to the next one out: all go to the last.
         {"a chain of labels",
          {"MA1:\n", "JUMP MA2;;\n", "MA2:\n", "JUMP MA3;;\n", "IF NJLE, JUMP MA4 (NP);;\n", "MA4:\n",
