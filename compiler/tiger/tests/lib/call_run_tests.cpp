@@ -547,6 +547,37 @@ TEST_F(TigerCallRuns, IntegersOfTheOtherWidthPassByValueAsAssignmentsConvert) {
         Expect(c.declarations, c.body, {c.par1, c.par2}, 11, c.want);
 }
 
+// An argument whose parameter register lies in a file with too few
+// registers left for its computation is computed in the other file and
+// moved over, also where it is converted on the way.
+TEST_F(TigerCallRuns, AnArgumentTheParameterFileCannotComputeTakesTheOtherFile) {
+    const struct {
+        const char* declarations;
+        const char* body;
+        int32_t par3;
+        int32_t want;
+    } cases[] = {
+        // A FLOAT for an INTEGER parameter inside an index inside a compare.
+        {"DIM X,Y,Z AS FLOAT\nDIM RF[4] AS FLOAT\nDIM W,T AS FLOAT\n",
+         "W = 0\nW = Z * 0.5\nT = W\nIF ((Y - T) <= (-RF[LI(PAR_3 + 0.5, 1)])) THEN\nPAR_10 = "
+         "1\nELSE\nPAR_10 = "
+         "2\nENDIF\n",
+         3, 1},
+        {"DIM X,Y,Z AS FLOAT\nDIM RF[4] AS FLOAT\nDIM W,T AS FLOAT\n",
+         "W = 0\nW = Z * 0.5 + 1.0\nT = W\nIF ((Y - T) <= (-RF[LI(PAR_3 + 100.0, 1) AND 3])) THEN\nPAR_10 = "
+         "1\nELSE\nPAR_10 = 2\nENDIF\n",
+         3, 1},
+        // INT64 values for INT64 parameters at low priority, one of them an INTEGER widened.
+        {"DIM A,B,D,E AS INTEGER\nDIM H,G,K AS INT64\nDIM X,Y,Z AS FLOAT\nDIM R[8] AS INTEGER\nDIM T1,T2 AS "
+         "INTEGER\n",
+         "T1 = (100.0 - Y) - (X + Z) * 2\nT2 = 0 - D * 2\nIF ((R[0] - (K AND G)) >= (LH((K + T1), (-T2)) + "
+         "PAR_3)) THEN\nPAR_10 = 1\nELSE\nPAR_10 = 2\nENDIF\n",
+         -200, 1},
+    };
+    for (const auto& c : cases)
+        Expect(c.declarations, c.body, {0, 0, c.par3}, 10, c.want);
+}
+
 TEST_F(TigerCallRuns, APairHalfWrittenHoldsNoValue) {
     // X stays cached in a pair whose upper register the call's integer
     // argument then takes: X is read again from memory.
