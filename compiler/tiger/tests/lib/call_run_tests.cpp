@@ -578,6 +578,25 @@ TEST_F(TigerCallRuns, AnArgumentTheParameterFileCannotComputeTakesTheOtherFile) 
         Expect(c.declarations, c.body, {0, 0, c.par3}, 10, c.want);
 }
 
+// The compile-time test of a SUB's value argument keeps no values in the
+// registers, also where a library argument in it is compiled a second time
+// in the other file: the constant 3 of its code was later read from a
+// register that never got it.
+TEST_F(TigerCallRuns, AParameterTestRetriedLeavesNoValueInTheRegisters) {
+    const std::string declarations =
+        "DIM A,D AS INTEGER\nDIM Y AS FLOAT\nDIM R[8] AS INTEGER\nDIM RH[4] AS "
+        "INT64\nDIM RF[4] AS FLOAT\nSUB SS(BYREF VA, NA)\nVA = NA\nENDSUB\n"
+        "SUB SLOC(BYREF VA, NA)\nDIM LT[4] AS INTEGER\nLT[1] = NA\nLT[2] = LT[1] * "
+        "3 - VA\nVA = LT[2] + LT[1]\nENDSUB\n";
+    const std::string start = "D = PAR_3\nR[7] = 8\nRH[0] = 4294967297\n";
+    const std::string value = "((3 + SHIFT_LEFT(LI((A OR PAR_5), (RH[((LI(RF[1], (-Y)) XOR R[(ABSI(R[7])) "
+                              "AND 7])) AND 3] + D)), 24)) / 5)";
+    // (3 + (216 << 24)) / 5, cut toward zero.
+    for (const std::string& call :
+         {"SS(PAR_11, " + value + ")\n", "SLOC(A, " + value + ")\nPAR_11 = LT[1]\n"})
+        Expect(declarations, start + call, {0, 0, -1816257230, 0, 674691953}, 11, -134217727);
+}
+
 TEST_F(TigerCallRuns, APairHalfWrittenHoldsNoValue) {
     // X stays cached in a pair whose upper register the call's integer
     // argument then takes: X is read again from memory.
