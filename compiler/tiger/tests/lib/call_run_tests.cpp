@@ -1071,6 +1071,7 @@ struct Mixed {
     std::array<int64_t, 4> rh{};
     std::array<double, 4> rf{};
     std::array<int32_t, 6> in{};
+    int32_t i = 0; // the loop's counter
     std::map<int, int32_t> out;
 };
 
@@ -1149,7 +1150,8 @@ public:
                 s.rh[k] = (k + 1) * 4294967297LL, s.rf[k] = k + 0.5;
         };
         for (int n = 0; n < kStatements; ++n) {
-            const auto [t, e] = Statement(2);
+            const auto [t, made] = Statement(2);
+            const Effect e = made;
             text += t;
             effect = [a = effect, b = e](Mixed& s) {
                 a(s);
@@ -1203,7 +1205,8 @@ public:
         "ENDSUB\n"
         "SUB SWIDE(BYREF VA AS INT64, WA AS INT64)\nDIM LQ AS INT64\nLQ = WA - VA\nVA = LQ + WA + 1\nENDSUB\n"
         "SUB SFL(BYREF VA AS FLOAT, WA AS FLOAT)\nDIM LX AS FLOAT\nLX = WA * 2.0\nVA = VA - LX + "
-        "0.5\nENDSUB\n";
+        "0.5\nENDSUB\n"
+        "SUB SARR(QA[], NA)\nDIM JA AS INTEGER\nFOR JA = 0 TO 3\nQA[JA] = QA[JA] + NA\nNEXT\nENDSUB\n";
 
 private:
     // Below the 255 characters a source line holds: the lines of a routine's
@@ -1296,6 +1299,7 @@ private:
         switch (Pick(m_calls < 3 ? 9 : 6)) {
         case 0:
         case 1: {
+            if (m_loop && Pick(3) == 0) return IntLeaf("I", [](const Mixed& s) { return s.i; });
             const int k = Pick(4);
             return IntLeaf(kMixedIntegers[k], [k](const Mixed& s) { return s.a[k]; });
         }
@@ -1304,7 +1308,8 @@ private:
             return IntLeaf("PAR_" + std::to_string(n), [n](const Mixed& s) { return s.in[n]; });
         }
         case 3: {
-            const auto [index, at] = Index(7);
+            const auto [index, where] = Index(7);
+            const auto at = where;
             return IntLeaf("R[" + index + "]", [at](const Mixed& s) { return s.r[at(s)]; });
         }
         case 4:
@@ -1394,7 +1399,8 @@ private:
                 return WideLeaf(kMixedWides[k], [k](const Mixed& s) { return s.h[k]; });
             }
             case 2: {
-                const auto [index, at] = Index(3);
+                const auto [index, where] = Index(3);
+                const auto at = where;
                 return WideLeaf("RH[" + index + "]", [at](const Mixed& s) { return s.rh[at(s)]; });
             }
             case 3: {
@@ -1450,7 +1456,8 @@ private:
                 return FloatLeaf(kMixedFloats[k], [k](const Mixed& s) { return s.f[k]; });
             }
             case 2: {
-                const auto [index, at] = Index(3);
+                const auto [index, where] = Index(3);
+                const auto at = where;
                 return FloatLeaf("RF[" + index + "]", [at](const Mixed& s) { return s.rf[at(s)]; });
             }
             case 3: {
@@ -1502,7 +1509,8 @@ private:
             const int k = Pick(4);
             return {kMixedIntegers[k], {}, {}, [k](Mixed& s) -> int32_t& { return s.a[k]; }};
         }
-        const auto [index, at] = Index(7);
+        const auto [index, where] = Index(7);
+        const auto at = where;
         return {"R[" + index + "]", {}, {}, [at](Mixed& s) -> int32_t& { return s.r[at(s)]; }};
     }
     Place WidePlace() {
@@ -1510,7 +1518,8 @@ private:
             const int k = Pick(3);
             return {kMixedWides[k], [k](Mixed& s) -> int64_t& { return s.h[k]; }, {}, {}};
         }
-        const auto [index, at] = Index(3);
+        const auto [index, where] = Index(3);
+        const auto at = where;
         return {"RH[" + index + "]", [at](Mixed& s) -> int64_t& { return s.rh[at(s)]; }, {}, {}};
     }
     Place FloatPlace() {
@@ -1518,7 +1527,8 @@ private:
             const int k = Pick(3);
             return {kMixedFloats[k], {}, [k](Mixed& s) -> double& { return s.f[k]; }, {}};
         }
-        const auto [index, at] = Index(3);
+        const auto [index, where] = Index(3);
+        const auto at = where;
         return {"RF[" + index + "]", {}, [at](Mixed& s) -> double& { return s.rf[at(s)]; }, {}};
     }
 
@@ -1643,12 +1653,55 @@ private:
                 return made;
             });
         default:
+            if (depth > 0 && !m_loop && Pick(3) == 0) return Loop(depth);
             return Branch(depth);
         }
     }
+    // A loop of three passes whose statements may read its counter.
+    std::pair<std::string, Effect> Loop(int depth) {
+        std::string text = "FOR I = 0 TO 2\n";
+        Effect body = [](Mixed&) {};
+        ++m_loop;
+        for (int n = 1 + Pick(3); n > 0; --n) {
+            const auto [t, made] = Statement(depth - 1);
+            const Effect e = made;
+            text += t;
+            body = [body, e](Mixed& s) {
+                body(s);
+                e(s);
+            };
+        }
+        --m_loop;
+        return {text + "NEXT\n", [body](Mixed& s) {
+                    for (s.i = 0; s.i <= 2; ++s.i)
+                        body(s);
+                }};
+    }
     // The program's SUBs: their lines compute with the arguments put in.
     std::pair<std::string, Effect> ProgramSub() {
-        switch (Pick(4)) {
+        switch (Pick(5)) {
+        case 4: {
+            // A whole array, each of its elements in the SUB's loop: the value
+            // put in is computed again for each.
+            const int which = Pick(3);
+            const char* const names[] = {"R", "RH", "RF"};
+            const MixedTerm n = which == 0 ? Integer(2) : which == 1 ? Wide(2) : Real(2);
+            return {"SARR(" + std::string(names[which]) + ", " + n.text + ")\n", [which, n](Mixed& s) {
+                        for (int j = 0; j < 4; ++j) {
+                            if (which == 0) {
+                                const MixedTerm q = IntLeaf("", [j](const Mixed& m) { return m.r[j]; });
+                                s.r[j] =
+                                    static_cast<int32_t>(Binary('+', q, n, "+").value(s, Kind::Integer).i);
+                            } else if (which == 1) {
+                                s.rh[j] =
+                                    static_cast<int64_t>(static_cast<uint64_t>(s.rh[j]) +
+                                                         static_cast<uint64_t>(n.value(s, Kind::Int64).i));
+                            } else {
+                                s.rf[j] = Rounded32(s.rf[j] + n.value(s, Kind::Float).f);
+                            }
+                        }
+                    }};
+        }
         case 0: {
             const Place p = IntegerPlace();
             const MixedTerm w = Pick(3) ? Integer(2) : Pick(2) ? Wide(2) : Real(2);
@@ -1704,7 +1757,8 @@ private:
         Effect a = [o](Mixed&s) { s.out[o] = 1; }, b = [o](Mixed&s) { s.out[o + 1] = 1; };
         if (depth > 0) {
             for (int n = Pick(3); n > 0; --n) {
-                const auto [t, e] = Statement(depth - 1);
+                const auto [t, made] = Statement(depth - 1);
+                const Effect e = made;
                 yes += t;
                 a = [a, e](Mixed& s) {
                     a(s);
@@ -1712,7 +1766,8 @@ private:
                 };
             }
             for (int n = Pick(3); n > 0; --n) {
-                const auto [t, e] = Statement(depth - 1);
+                const auto [t, made] = Statement(depth - 1);
+                const Effect e = made;
                 no += t;
                 b = [b, e](Mixed& s) {
                     b(s);
@@ -1722,7 +1777,8 @@ private:
         }
         return {"IF " + c.first + " THEN\n" + yes + "ELSE\n" + no + "ENDIF\n",
                 [o, holds = c.second, a, b](Mixed& s) {
-                    s.out[o] = 0, s.out[o + 1] = 0;
+                    // A pass that takes the other branch keeps what an earlier one wrote.
+                    s.out.try_emplace(o, 0), s.out.try_emplace(o + 1, 0);
                     if (holds(s))
                         a(s);
                     else
@@ -1730,7 +1786,7 @@ private:
                 }};
     }
 
-    int m_out = kFirstOutput, m_nested = 0, m_calls = 0, m_routine = 0;
+    int m_out = kFirstOutput, m_nested = 0, m_calls = 0, m_routine = 0, m_loop = 0;
     std::mt19937 m_rng;
 };
 
@@ -1740,7 +1796,7 @@ protected:
 };
 
 void TigerMixedRuns::ExpectMixedSection(uint32_t seed) {
-    const std::string declarations = "DIM A,B,D,E AS INTEGER\nDIM H,G,K AS INT64\nDIM X,Y,Z AS "
+    const std::string declarations = "DIM A,B,D,E,I AS INTEGER\nDIM H,G,K AS INT64\nDIM X,Y,Z AS "
                                      "FLOAT\nDIM R[8] AS INTEGER\nDIM RH[4] AS INT64\n"
                                      "DIM RF[4] AS FLOAT\n" +
                                      std::string(MixedSection::kRoutines);
