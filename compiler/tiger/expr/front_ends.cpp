@@ -5,8 +5,10 @@
 #include "tiger/expr/block_choice.h"
 #include "tiger/expr/data_types.h"
 #include "tiger/expr/emit_helpers.h"
+#include "tiger/expr/expr_state.h"
 #include "tiger/expr/expression.h"
 #include "tiger/expr/load_phases.h"
+#include "tiger/regs/allocator.h"
 
 #include "compile_error.h"
 
@@ -125,13 +127,56 @@ std::string CompileExpressionToRegister_tiger(std::string& result, const std::st
     return result;
 }
 
-std::string CompileExpressionIntoRegister_tiger(std::string& result, const std::string& expression,
-                                                const std::string& target, int wantedType,
-                                                int processorCode) {
+namespace {
+
+// The expression computed in compute file `via` and moved into `target`, of
+// the other file, converted on the way as an assignment converts.
+std::string ViaOtherFile(std::string& result, const std::string& expression, const std::string& target,
+                         int wantedType, int processorCode, int block, int via) {
+    auto& a = LiveAllocator_tiger();
+    TokenList_tiger tokens;
+    ListGuard guard{tokens};
+    int type = wantedType;
+    CompileExpression_tiger(tokens, expression, processorCode, type);
+    const bool known = type == wantedType || (wantedType == 3 && (type == 7 || type == 8)) ||
+                       (type == 3 && (wantedType == 7 || wantedType == 8));
+    if (!known) RaiseCompileError(type == 8 || wantedType == 8 ? 54 : 1);
+    const std::string receiver = AllocateRegister_tiger(block, via, type);
+    try {
+        result += LoadInto(tokens, receiver, processorCode, type, block, via);
+        FreeTokenList_tiger(tokens);
+        // FIX and FLOAT read and write one file: the conversion is made
+        // where the value is, the moves between the files take words.
+        std::string moved = receiver;
+        if (type != wantedType && wantedType != 8 && type != 8) {
+            moved = AllocateRegister_tiger(block, via, wantedType);
+            result += moved + (wantedType == 3 ? " = FIX " : " = FLOAT ") + StripRegisterPrefix(receiver) +
+                      (wantedType == 3 ? " (T);;\n" : ";;\n");
+        }
+        if (wantedType == 3 && type == 8)
+            result += target + " = " + PairLow_tiger(receiver) + ";;\n";
+        else if (wantedType == 8 && type == 3)
+            result += PairLow_tiger(target) + " = " + receiver + ";;\n" + SignExtendLine_tiger(target);
+        else
+            result += target + " = " + moved + ";;\n";
+        if (moved != receiver) a.ReleaseRegister(moved);
+    } catch (...) {
+        a.ReleaseRegister(receiver);
+        throw;
+    }
+    a.ReleaseRegister(receiver);
+    return result;
+}
+
+// The expression into `target`, computed there, or with `via` 0 or 1 in
+// that compute file and moved over afterwards.
+std::string IntoRegister(std::string& result, const std::string& expression, const std::string& target,
+                         int wantedType, int processorCode, int via) {
     result.clear();
     auto& a = LiveAllocator_tiger();
     int block = 0, file = 0;
     if (!ParseRegisterFile(target, &block, &file)) RaiseCompileError(1);
+    if (via >= 0) return ViaOtherFile(result, expression, target, wantedType, processorCode, block, via);
     TokenList_tiger tokens;
     ListGuard guard{tokens};
     int type = wantedType;
@@ -172,6 +217,28 @@ std::string CompileExpressionIntoRegister_tiger(std::string& result, const std::
     }
     if (receiver != target) a.ReleaseRegister(receiver);
     return result;
+}
+
+} // namespace
+
+std::string CompileExpressionIntoRegister_tiger(std::string& result, const std::string& expression,
+                                                const std::string& target, int wantedType,
+                                                int processorCode) {
+    // Tried as it stands first, so that what builds so stays as it is.
+    const TigerExprState expressions = g_ExprState_tiger;
+    const CRegisterBelegung_tiger registers(LiveAllocator_tiger());
+    int block = 0, file = 0;
+    try {
+        return IntoRegister(result, expression, target, wantedType, processorCode, -1);
+    } catch (const CCompilerexception& e) {
+        // A target whose file ran out of registers: the value is computed in
+        // the other compute file when that has more pairs free.
+        if (e.m_ErrorNumber != 1 || !ParseRegisterFile(target, &block, &file) || block != 1) throw;
+        if (registers.CountFreePairs(1, file ? 0 : 1) <= registers.CountFreePairs(1, file)) throw;
+    }
+    LiveAllocator_tiger().RestoreState(registers);
+    g_ExprState_tiger = expressions;
+    return IntoRegister(result, expression, target, wantedType, processorCode, file ? 0 : 1);
 }
 
 std::string CompileTestParameterExpression_tiger(std::string& result, const std::string& expression,

@@ -262,7 +262,8 @@ void CRegisterBelegung_tiger::RestoreState(const CRegisterBelegung_tiger& saved)
     m_CjmpCount = saved.m_CjmpCount;
     m_WholeFiles = saved.m_WholeFiles;
     m_AlternateWindow = saved.m_AlternateWindow;
-    m_CachingDisabled = saved.m_CachingDisabled;
+    // Whether values are cached is the mode of whoever compiles now (a copy
+    // never keeps it): a compile-time test stays one after a retry.
     m_XYLow = saved.m_XYLow, m_XYHigh = saved.m_XYHigh, m_JKLow = saved.m_JKLow, m_JKHigh = saved.m_JKHigh;
     m_LoopDepth = saved.m_LoopDepth;
     m_LoopTolerant = saved.m_LoopTolerant;

@@ -547,6 +547,56 @@ TEST_F(TigerCallRuns, IntegersOfTheOtherWidthPassByValueAsAssignmentsConvert) {
         Expect(c.declarations, c.body, {c.par1, c.par2}, 11, c.want);
 }
 
+// An argument whose parameter register lies in a file with too few
+// registers left for its computation is computed in the other file and
+// moved over, also where it is converted on the way.
+TEST_F(TigerCallRuns, AnArgumentTheParameterFileCannotComputeTakesTheOtherFile) {
+    const struct {
+        const char* declarations;
+        const char* body;
+        int32_t par3;
+        int32_t want;
+    } cases[] = {
+        // A FLOAT for an INTEGER parameter inside an index inside a compare.
+        {"DIM X,Y,Z AS FLOAT\nDIM RF[4] AS FLOAT\nDIM W,T AS FLOAT\n",
+         "W = 0\nW = Z * 0.5\nT = W\nIF ((Y - T) <= (-RF[LI(PAR_3 + 0.5, 1)])) THEN\nPAR_10 = "
+         "1\nELSE\nPAR_10 = "
+         "2\nENDIF\n",
+         3, 1},
+        {"DIM X,Y,Z AS FLOAT\nDIM RF[4] AS FLOAT\nDIM W,T AS FLOAT\n",
+         "W = 0\nW = Z * 0.5 + 1.0\nT = W\nIF ((Y - T) <= (-RF[LI(PAR_3 + 100.0, 1) AND 3])) THEN\nPAR_10 = "
+         "1\nELSE\nPAR_10 = 2\nENDIF\n",
+         3, 1},
+        // INT64 values for INT64 parameters at low priority, one of them an INTEGER widened.
+        {"DIM A,B,D,E AS INTEGER\nDIM H,G,K AS INT64\nDIM X,Y,Z AS FLOAT\nDIM R[8] AS INTEGER\nDIM T1,T2 AS "
+         "INTEGER\n",
+         "T1 = (100.0 - Y) - (X + Z) * 2\nT2 = 0 - D * 2\nIF ((R[0] - (K AND G)) >= (LH((K + T1), (-T2)) + "
+         "PAR_3)) THEN\nPAR_10 = 1\nELSE\nPAR_10 = 2\nENDIF\n",
+         -200, 1},
+    };
+    for (const auto& c : cases)
+        Expect(c.declarations, c.body, {0, 0, c.par3}, 10, c.want);
+}
+
+// The compile-time test of a SUB's value argument keeps no values in the
+// registers, also where a library argument in it is compiled a second time
+// in the other file: the constant 3 of its code was later read from a
+// register that never got it.
+TEST_F(TigerCallRuns, AParameterTestRetriedLeavesNoValueInTheRegisters) {
+    const std::string declarations =
+        "DIM A,D AS INTEGER\nDIM Y AS FLOAT\nDIM R[8] AS INTEGER\nDIM RH[4] AS "
+        "INT64\nDIM RF[4] AS FLOAT\nSUB SS(BYREF VA, NA)\nVA = NA\nENDSUB\n"
+        "SUB SLOC(BYREF VA, NA)\nDIM LT[4] AS INTEGER\nLT[1] = NA\nLT[2] = LT[1] * "
+        "3 - VA\nVA = LT[2] + LT[1]\nENDSUB\n";
+    const std::string start = "D = PAR_3\nR[7] = 8\nRH[0] = 4294967297\n";
+    const std::string value = "((3 + SHIFT_LEFT(LI((A OR PAR_5), (RH[((LI(RF[1], (-Y)) XOR R[(ABSI(R[7])) "
+                              "AND 7])) AND 3] + D)), 24)) / 5)";
+    // (3 + (216 << 24)) / 5, cut toward zero.
+    for (const std::string& call :
+         {"SS(PAR_11, " + value + ")\n", "SLOC(A, " + value + ")\nPAR_11 = LT[1]\n"})
+        Expect(declarations, start + call, {0, 0, -1816257230, 0, 674691953}, 11, -134217727);
+}
+
 TEST_F(TigerCallRuns, APairHalfWrittenHoldsNoValue) {
     // X stays cached in a pair whose upper register the call's integer
     // argument then takes: X is read again from memory.
@@ -988,6 +1038,808 @@ TEST_F(TigerCallRuns, RandomWideSectionsComputeWhatTheSourceSays) {
 TEST_F(TigerCallRuns, FoundWideSectionsComputeWhatTheSourceSays) {
     for (uint32_t seed : {679u})
         ExpectWideSection(seed);
+}
+
+} // namespace
+
+namespace {
+
+// The type a line computes in: FLOAT where the target or an operand is a
+// FLOAT, else INT64 where one is an INT64, else INTEGER.
+enum class Kind { Integer, Int64, Float };
+
+// A value in the type of its line: an integer of up to 64 bits or a float.
+struct Num {
+    int64_t i = 0;
+    double f = 0;
+};
+
+// A FLOAT as the registers hold it: an extended-float pair, each result
+// rounded to nearest on 32 significant bits.
+double Rounded32(double v) {
+    const auto [high, low] = TigerTextMachine::PackExtended(v);
+    return TigerTextMachine::Extended(high, low);
+}
+
+// What the mixed programs hold: INTEGER A B D E, INT64 H G K, FLOAT X Y Z,
+// the arrays R[8], RH[4] and RF[4], the inputs and the outputs.
+struct Mixed {
+    std::array<int32_t, 4> a{};
+    std::array<int64_t, 3> h{};
+    std::array<double, 3> f{};
+    std::array<int32_t, 8> r{};
+    std::array<int64_t, 4> rh{};
+    std::array<double, 4> rf{};
+    std::array<int32_t, 6> in{};
+    int32_t i = 0; // the loop's counter
+    std::map<int, int32_t> out;
+};
+
+// A piece of source: its text, whether it holds an INT64 or a FLOAT operand,
+// and its value in the type its line computes in.
+struct MixedTerm {
+    std::string text;
+    bool int64 = false, isFloat = false;
+    std::function<Num(const Mixed&, Kind)> value;
+    // A literal beyond 32 bits: only where an INT64 operand or target is.
+    bool wideLiteral = false;
+};
+
+Kind KindOf(const MixedTerm& t, Kind target) {
+    if (target == Kind::Float || t.isFloat) return Kind::Float;
+    if (target == Kind::Int64 || t.int64) return Kind::Int64;
+    return Kind::Integer;
+}
+
+// What an INTEGER target keeps of a value computed in `kind`.
+int32_t IntegerOf(Num n, Kind kind) {
+    if (kind == Kind::Float) return static_cast<int32_t>(Fixed(n.f));
+    return Wrap32(n.i);
+}
+
+// An INTEGER, INT64 or FLOAT place that a statement writes and reads.
+struct Place {
+    std::string text;
+    std::function<int64_t&(Mixed&)> wide; // INT64 places
+    std::function<double&(Mixed&)> real;  // FLOAT places
+    std::function<int32_t&(Mixed&)> word; // INTEGER places
+    // An INTEGER place's value as an operand.
+    int32_t Read(const Mixed& s) const {
+        Mixed copy = s;
+        return word(copy);
+    }
+};
+
+const char* const kMixedIntegers[] = {"A", "B", "D", "E"};
+const char* const kMixedWides[] = {"H", "G", "K"};
+const char* const kMixedFloats[] = {"X", "Y", "Z"};
+
+// Random sections that mix the types in every place a value goes: library
+// routines and the program's own SUBs and FUNCTIONs given arguments of
+// every type (INT64 and FLOAT values for INTEGER parameters, INTEGERs for
+// INT64 and FLOAT ones), elements with computed indices, calls inside
+// arguments, indices and conditions, local variables and a local array in
+// the SUBs, and long expressions whose values of all three types fill both
+// register files. The model follows the source: a line computes in its
+// type, INTEGER and INT64 arithmetic wraps, a FLOAT is stored into an
+// INTEGER truncated, the program's routines stand in the line for their
+// body with the arguments in place of the parameters.
+class MixedSection {
+public:
+    explicit MixedSection(uint32_t seed) : m_rng(seed) {
+        static const int32_t kSpecial[] = {INT32_MIN, -1, INT32_MAX, 0, 1, -2, 3, 7, 100000, -65536};
+        for (int n = 1; n <= 5; ++n)
+            inputs[n] = Pick(2) ? kSpecial[Pick(10)] : static_cast<int32_t>(m_rng());
+        text = "A = PAR_1\nB = PAR_2\nD = PAR_3\nE = PAR_4\nH = PAR_5 + 8589934592\nG = PAR_2 - 4294967296\n"
+               "K = PAR_3\nX = PAR_4 * 0.5\nY = 1.25\nZ = PAR_5 + 0.75\n";
+        Effect start = [](Mixed& s) {
+            s.a = {s.in[1], s.in[2], s.in[3], s.in[4]};
+            s.h = {int64_t{s.in[5]} + 8589934592, int64_t{s.in[2]} - 4294967296, s.in[3]};
+            s.f = {Rounded32(s.in[4] * 0.5), 1.25, Rounded32(s.in[5] + 0.75)};
+        };
+        for (int k = 0; k < 8; ++k)
+            text += "R[" + std::to_string(k) + "] = " + std::to_string(k + 1) + "\n";
+        for (int k = 0; k < 4; ++k)
+            text += "RH[" + std::to_string(k) + "] = " + std::to_string((k + 1) * 4294967297LL) + "\nRF[" +
+                    std::to_string(k) + "] = " + std::to_string(k) + ".5\n";
+        effect = [start](Mixed& s) {
+            start(s);
+            for (int k = 0; k < 8; ++k)
+                s.r[k] = k + 1;
+            for (int k = 0; k < 4; ++k)
+                s.rh[k] = (k + 1) * 4294967297LL, s.rf[k] = k + 0.5;
+        };
+        for (int n = 0; n < kStatements; ++n) {
+            const auto [t, made] = Statement(2);
+            const Effect e = made;
+            text += t;
+            effect = [a = effect, b = e](Mixed& s) {
+                a(s);
+                b(s);
+            };
+        }
+        // Every value leaves through a PAR: INT64s by their low word (the
+        // high words through the compares), FLOATs scaled.
+        std::vector<std::pair<std::string, std::function<int32_t(const Mixed&)>>> finals;
+        for (int k = 0; k < 4; ++k)
+            finals.push_back({kMixedIntegers[k], [k](const Mixed& s) { return s.a[k]; }});
+        for (int k = 0; k < 8; ++k)
+            finals.push_back({"R[" + std::to_string(k) + "]", [k](const Mixed& s) { return s.r[k]; }});
+        for (int k = 0; k < 3; ++k) {
+            finals.push_back({kMixedWides[k], [k](const Mixed& s) { return Wrap32(s.h[k]); }});
+            finals.push_back({std::string(kMixedFloats[k]) + " * 1024.0", [k](const Mixed& s) {
+                                  return static_cast<int32_t>(Fixed(Rounded32(s.f[k] * 1024.0)));
+                              }});
+        }
+        for (int k = 0; k < 4; ++k) {
+            finals.push_back(
+                {"RH[" + std::to_string(k) + "]", [k](const Mixed& s) { return Wrap32(s.rh[k]); }});
+            finals.push_back({"RF[" + std::to_string(k) + "] * 1024.0", [k](const Mixed& s) {
+                                  return static_cast<int32_t>(Fixed(Rounded32(s.rf[k] * 1024.0)));
+                              }});
+        }
+        int par = kFinals;
+        for (const auto& [source, value] : finals) {
+            const int o = par++;
+            text += "PAR_" + std::to_string(o) + " = " + source + "\n";
+            effect = [a = effect, o, v = value](Mixed& s) {
+                a(s);
+                s.out[o] = v(s);
+            };
+        }
+    }
+    using Effect = std::function<void(Mixed&)>;
+    static constexpr int kStatements = 12, kFirstOutput = 10, kFinals = 60;
+    std::string text;
+    int32_t inputs[6] = {};
+    Effect effect;
+
+    // The routines of the program the sections call.
+    static constexpr const char* kRoutines =
+        "FUNCTION FI(PA, QA) AS INTEGER\nFI = PA - QA * 2\nENDFUNCTION\n"
+        "FUNCTION FH(PA AS INT64, QA AS INT64) AS INT64\nFH = PA - QA\nENDFUNCTION\n"
+        "FUNCTION FF(PA AS FLOAT) AS FLOAT\nFF = PA * 0.5 + 1.0\nENDFUNCTION\n"
+        "SUB SADD(BYREF VA, WA)\nVA = VA + WA\nENDSUB\n"
+        "SUB SLOC(BYREF VA, NA)\nDIM LT[4] AS INTEGER\nLT[1] = NA\nLT[2] = LT[1] * 3 - VA\nVA = LT[2] + "
+        "LT[1]\n"
+        "ENDSUB\n"
+        "SUB SWIDE(BYREF VA AS INT64, WA AS INT64)\nDIM LQ AS INT64\nLQ = WA - VA\nVA = LQ + WA + 1\nENDSUB\n"
+        "SUB SFL(BYREF VA AS FLOAT, WA AS FLOAT)\nDIM LX AS FLOAT\nLX = WA * 2.0\nVA = VA - LX + "
+        "0.5\nENDSUB\n"
+        "SUB SARR(QA[], NA)\nDIM JA AS INTEGER\nFOR JA = 0 TO 3\nQA[JA] = QA[JA] + NA\nNEXT\nENDSUB\n";
+
+private:
+    // Below the 255 characters a source line holds: the lines of a routine's
+    // body grow by the arguments put into them.
+    static constexpr size_t kLongestLine = 200;
+
+    int Pick(int n) { return static_cast<int>(m_rng() % static_cast<uint32_t>(n)); }
+
+    static MixedTerm IntLeaf(const std::string& text, std::function<int32_t(const Mixed&)> v) {
+        return {text, false, false, [v](const Mixed& s, Kind k) {
+                    const int32_t x = v(s);
+                    return k == Kind::Float ? Num{0, double(x)} : Num{x, 0};
+                }};
+    }
+    static MixedTerm WideLeaf(const std::string& text, std::function<int64_t(const Mixed&)> v) {
+        return {text, true, false, [v](const Mixed& s, Kind) { return Num{v(s), 0}; }};
+    }
+    static MixedTerm FloatLeaf(const std::string& text, std::function<double(const Mixed&)> v) {
+        return {text, false, true, [v](const Mixed& s, Kind) { return Num{0, v(s)}; }};
+    }
+    // Both operands in the line's type; `op` one of + - * / & | ^.
+    static MixedTerm Binary(char op, const MixedTerm& a, const MixedTerm& b, const char* word) {
+        return {
+            "(" + a.text + " " + word + " " + b.text + ")", a.int64 || b.int64, a.isFloat || b.isFloat,
+            [=](const Mixed& s, Kind k) {
+                const Num x = a.value(s, k), y = b.value(s, k);
+                if (k == Kind::Float)
+                    return Num{0, Rounded32(op == '+' ? x.f + y.f : op == '-' ? x.f - y.f : x.f * y.f)};
+                const auto u = static_cast<uint64_t>(x.i), w = static_cast<uint64_t>(y.i);
+                const uint64_t v = op == '+'   ? u + w
+                                   : op == '-' ? u - w
+                                   : op == '*' ? u * w
+                                   : op == '/' ? static_cast<uint64_t>(x.i / y.i)
+                                   : op == '&' ? (u & w)
+                                   : op == '|' ? (u | w)
+                                               : (u ^ w);
+                return Num{k == Kind::Integer ? Wrap32(static_cast<int64_t>(v)) : static_cast<int64_t>(v), 0};
+            },
+            a.wideLiteral || b.wideLiteral};
+    }
+    static MixedTerm Negated(const MixedTerm& a) {
+        return {"(-" + a.text + ")", a.int64, a.isFloat,
+                [=](const Mixed& s, Kind k) {
+                    const Num x = a.value(s, k);
+                    if (k == Kind::Float) return Num{0, -x.f};
+                    const auto v = static_cast<int64_t>(0 - static_cast<uint64_t>(x.i));
+                    return Num{k == Kind::Integer ? Wrap32(v) : v, 0};
+                },
+                a.wideLiteral};
+    }
+
+    // An element index of 0 to `mask`: a constant, an input or an INTEGER
+    // expression that may call a routine.
+    std::pair<std::string, std::function<int(const Mixed&)>> Index(int mask) {
+        switch (Pick(m_nested < 2 ? 4 : 2)) {
+        case 0: {
+            const int k = Pick(mask + 1);
+            return {std::to_string(k), [k](const Mixed&) { return k; }};
+        }
+        case 1: {
+            const int n = 1 + Pick(5);
+            return {"PAR_" + std::to_string(n) + " AND " + std::to_string(mask),
+                    [n, mask](const Mixed& s) { return s.in[n] & mask; }};
+        }
+        default: {
+            ++m_nested;
+            const MixedTerm t = Integer(1);
+            --m_nested;
+            return {"(" + t.text + ") AND " + std::to_string(mask), [t, mask](const Mixed& s) {
+                        return static_cast<int>(t.value(s, Kind::Integer).i) & mask;
+                    }};
+        }
+        }
+    }
+
+    // A value for an INTEGER parameter or target: an INTEGER expression, or
+    // one of INT64 or FLOAT operands, taken as an assignment takes it.
+    MixedTerm ForInteger(int depth) {
+        const int pick = Pick(6);
+        MixedTerm t = pick < 4 ? Integer(depth) : pick == 4 ? Wide(depth) : Real(depth);
+        while (t.wideLiteral && !t.int64)
+            t = Wide(depth);
+        const Kind k = KindOf(t, Kind::Integer);
+        return {t.text, false, false, [t, k](const Mixed& s, Kind) {
+                    return Num{IntegerOf(t.value(s, k), k), 0};
+                }};
+    }
+
+    MixedTerm IntegerLeaf() {
+        switch (Pick(m_calls < 3 ? 9 : 6)) {
+        case 0:
+        case 1: {
+            if (m_loop && Pick(3) == 0) return IntLeaf("I", [](const Mixed& s) { return s.i; });
+            const int k = Pick(4);
+            return IntLeaf(kMixedIntegers[k], [k](const Mixed& s) { return s.a[k]; });
+        }
+        case 2: {
+            const int n = 1 + Pick(5);
+            return IntLeaf("PAR_" + std::to_string(n), [n](const Mixed& s) { return s.in[n]; });
+        }
+        case 3: {
+            const auto [index, where] = Index(7);
+            const auto at = where;
+            return IntLeaf("R[" + index + "]", [at](const Mixed& s) { return s.r[at(s)]; });
+        }
+        case 4:
+        case 5: {
+            static const int32_t kConstants[] = {0, 1, 2, 3, 7, 31, -1, -8, 65535, INT32_MAX};
+            const int32_t c = kConstants[Pick(10)];
+            return IntLeaf(c < 0 ? "(" + std::to_string(c) + ")" : std::to_string(c),
+                           [c](const Mixed&) { return c; });
+        }
+        case 6: {
+            // The library's function: each argument of any type.
+            ++m_calls;
+            const MixedTerm p = ForInteger(1), q = ForInteger(1);
+            --m_calls;
+            return IntLeaf("LI(" + p.text + ", " + q.text + ")", [p, q](const Mixed& s) {
+                return Wrap32(p.value(s, Kind::Integer).i - q.value(s, Kind::Integer).i * 3);
+            });
+        }
+        default: {
+            // The program's function: its body's line computes in the type
+            // of the arguments put into it, both INTEGER or both FLOAT.
+            ++m_calls;
+            const bool real = Pick(4) == 0;
+            ++m_routine;
+            const MixedTerm p = real ? Real(1) : Integer(1), q = real ? Real(1) : Integer(1);
+            --m_routine;
+            --m_calls;
+            const MixedTerm body =
+                Binary('-', p, Binary('*', q, IntLeaf("2", [](const Mixed&) { return 2; }), "*"), "-");
+            const Kind k = KindOf(body, Kind::Integer);
+            return IntLeaf("FI(" + p.text + ", " + q.text + ")",
+                           [body, k](const Mixed& s) { return IntegerOf(body.value(s, k), k); });
+        }
+        }
+    }
+
+    // An INTEGER expression: every operator and built-in INTEGERs have.
+    MixedTerm Integer(int depth) {
+        if (depth <= 0 || Pick(4) == 0) return IntegerLeaf();
+        const MixedTerm a = Integer(depth - 1);
+        switch (Pick(10)) {
+        case 0:
+            return Negated(a);
+        case 1:
+            return {"NOT(" + a.text + ")", false, false, [a](const Mixed& s, Kind k) {
+                        return Num{~a.value(s, k).i, 0};
+                    }};
+        case 2:
+            return {"ABSI(" + a.text + ")", false, false, [a](const Mixed& s, Kind k) {
+                        const int64_t x = a.value(s, k).i;
+                        return Num{Wrap32(x < 0 ? -x : x), 0};
+                    }};
+        case 3: {
+            const int n = Pick(32);
+            const bool left = Pick(2);
+            return {std::string(left ? "SHIFT_LEFT(" : "SHIFT_RIGHT(") + a.text + ", " + std::to_string(n) +
+                        ")",
+                    false, false, [a, n, left](const Mixed& s, Kind k) {
+                        const auto u = static_cast<uint32_t>(a.value(s, k).i);
+                        return Num{static_cast<int32_t>(left ? u << n : u >> n), 0};
+                    }};
+        }
+        case 4: {
+            static const int32_t kDivisors[] = {3, -7, 16, 5};
+            const int32_t d = kDivisors[Pick(4)];
+            return Binary('/', a,
+                          IntLeaf(d < 0 ? "(" + std::to_string(d) + ")" : std::to_string(d),
+                                  [d](const Mixed&) { return d; }),
+                          "/");
+        }
+        default: {
+            static const char kOps[] = "+-*&|^";
+            static const char* const kWords[] = {"+", "-", "*", "AND", "OR", "XOR"};
+            const int op = Pick(6);
+            return Binary(kOps[op], a, Integer(depth - 1), kWords[op]);
+        }
+        }
+    }
+
+    // An expression of INT64 operators over INT64 and INTEGER operands.
+    MixedTerm Wide(int depth) {
+        if (depth <= 0 || Pick(4) == 0) {
+            switch (Pick(m_calls < 3 ? 8 : 6)) {
+            case 0:
+            case 1: {
+                const int k = Pick(3);
+                return WideLeaf(kMixedWides[k], [k](const Mixed& s) { return s.h[k]; });
+            }
+            case 2: {
+                const auto [index, where] = Index(3);
+                const auto at = where;
+                return WideLeaf("RH[" + index + "]", [at](const Mixed& s) { return s.rh[at(s)]; });
+            }
+            case 3: {
+                // The program's routines test a value argument as an INTEGER
+                // expression, where a literal beyond 32 bits is out of range.
+                if (m_routine) return IntegerLeaf();
+                static const int64_t kWideConstants[] = {4294967296LL, -4294967297LL, 9000000000LL, INT64_MAX,
+                                                         2147483648LL};
+                const int64_t c = kWideConstants[Pick(5)];
+                return {c < 0 ? "(" + std::to_string(c) + ")" : std::to_string(c), false, false,
+                        [c](const Mixed&, Kind) {
+                            return Num{c, 0};
+                        },
+                        true};
+            }
+            case 6: {
+                ++m_calls;
+                const MixedTerm p = Wide(1), q = Wide(1);
+                --m_calls;
+                return WideLeaf("LH(" + p.text + ", " + q.text + ")", [p, q](const Mixed& s) {
+                    return static_cast<int64_t>(static_cast<uint64_t>(p.value(s, Kind::Int64).i) -
+                                                static_cast<uint64_t>(q.value(s, Kind::Int64).i));
+                });
+            }
+            case 7: {
+                ++m_calls, ++m_routine;
+                const MixedTerm p = Wide(1), q = Wide(1);
+                --m_calls, --m_routine;
+                return WideLeaf("FH(" + p.text + ", " + q.text + ")", [p, q](const Mixed& s) {
+                    return static_cast<int64_t>(static_cast<uint64_t>(p.value(s, Kind::Int64).i) -
+                                                static_cast<uint64_t>(q.value(s, Kind::Int64).i));
+                });
+            }
+            default:
+                return IntegerLeaf();
+            }
+        }
+        const MixedTerm a = Wide(depth - 1);
+        if (Pick(5) == 0) return Negated(a);
+        static const char kOps[] = "+-&|^";
+        static const char* const kWords[] = {"+", "-", "AND", "OR", "XOR"};
+        const int op = Pick(5);
+        return Binary(kOps[op], a, Wide(depth - 1), kWords[op]);
+    }
+
+    // An expression of FLOAT operators over FLOAT and INTEGER operands.
+    MixedTerm Real(int depth) {
+        if (depth <= 0 || Pick(4) == 0) {
+            switch (Pick(m_calls < 3 ? 8 : 6)) {
+            case 0:
+            case 1: {
+                const int k = Pick(3);
+                return FloatLeaf(kMixedFloats[k], [k](const Mixed& s) { return s.f[k]; });
+            }
+            case 2: {
+                const auto [index, where] = Index(3);
+                const auto at = where;
+                return FloatLeaf("RF[" + index + "]", [at](const Mixed& s) { return s.rf[at(s)]; });
+            }
+            case 3: {
+                static const char* const kTexts[] = {"0.5", "2.0", "(-1.25)", "3.0", "100.0"};
+                static const double kValues[] = {0.5, 2.0, -1.25, 3.0, 100.0};
+                const int c = Pick(5);
+                return FloatLeaf(kTexts[c], [v = kValues[c]](const Mixed&) { return v; });
+            }
+            case 6: {
+                ++m_calls;
+                const MixedTerm p = Real(1), q = ForInteger(1);
+                --m_calls;
+                return FloatLeaf("LF(" + p.text + ", " + q.text + ")", [p, q](const Mixed& s) {
+                    return Rounded32(p.value(s, Kind::Float).f * 2.0 + double(q.value(s, Kind::Integer).i));
+                });
+            }
+            case 7: {
+                ++m_calls, ++m_routine;
+                const MixedTerm p = Real(1);
+                --m_calls, --m_routine;
+                return FloatLeaf("FF(" + p.text + ")", [p](const Mixed& s) {
+                    return Rounded32(Rounded32(p.value(s, Kind::Float).f * 0.5) + 1.0);
+                });
+            }
+            default:
+                return IntegerLeaf();
+            }
+        }
+        const MixedTerm a = Real(depth - 1);
+        switch (Pick(6)) {
+        case 0:
+            return Negated(a);
+        case 1: {
+            // By a constant only: a product of two FLOATs would round twice in the model.
+            static const char* const kTexts[] = {"2.0", "0.5", "3.0", "(-1.5)"};
+            static const double kValues[] = {2.0, 0.5, 3.0, -1.5};
+            const int c = Pick(4);
+            return Binary('*', a, FloatLeaf(kTexts[c], [v = kValues[c]](const Mixed&) { return v; }), "*");
+        }
+        default: {
+            const bool plus = Pick(2);
+            return Binary(plus ? '+' : '-', a, Real(depth - 1), plus ? "+" : "-");
+        }
+        }
+    }
+
+    Place IntegerPlace() {
+        if (Pick(2)) {
+            const int k = Pick(4);
+            return {kMixedIntegers[k], {}, {}, [k](Mixed& s) -> int32_t& { return s.a[k]; }};
+        }
+        const auto [index, where] = Index(7);
+        const auto at = where;
+        return {"R[" + index + "]", {}, {}, [at](Mixed& s) -> int32_t& { return s.r[at(s)]; }};
+    }
+    Place WidePlace() {
+        if (Pick(2)) {
+            const int k = Pick(3);
+            return {kMixedWides[k], [k](Mixed& s) -> int64_t& { return s.h[k]; }, {}, {}};
+        }
+        const auto [index, where] = Index(3);
+        const auto at = where;
+        return {"RH[" + index + "]", [at](Mixed& s) -> int64_t& { return s.rh[at(s)]; }, {}, {}};
+    }
+    Place FloatPlace() {
+        if (Pick(2)) {
+            const int k = Pick(3);
+            return {kMixedFloats[k], {}, [k](Mixed& s) -> double& { return s.f[k]; }, {}};
+        }
+        const auto [index, where] = Index(3);
+        const auto at = where;
+        return {"RF[" + index + "]", {}, [at](Mixed& s) -> double& { return s.rf[at(s)]; }, {}};
+    }
+
+    // A statement whose every line fits; the model only of the one kept.
+    template <class Make> std::pair<std::string, Effect> Fitting(Make make) {
+        for (;;) {
+            auto made = make();
+            bool fits = true;
+            for (size_t at = 0, end; at < made.first.size(); at = end + 1) {
+                end = made.first.find('\n', at);
+                fits = fits && end - at < kLongestLine;
+            }
+            if (fits) return made;
+        }
+    }
+
+    // A compare of two sides of one kind of expression, in the type of both.
+    std::pair<std::string, std::function<bool(const Mixed&)>> Compare() {
+        const int pick = Pick(4);
+        const auto side = [&] { return pick < 2 ? Integer(2) : pick == 2 ? Wide(2) : Real(2); };
+        MixedTerm a = side(), b = side();
+        while ((a.wideLiteral || b.wideLiteral) && !a.int64 && !b.int64)
+            a = side(), b = side();
+        static const char* const kCompares[] = {"=", "<>", "<", ">", "<=", ">="};
+        const int c = Pick(6);
+        const MixedTerm both = Binary('+', a, b, "+");
+        const Kind k = KindOf(both, Kind::Integer);
+        return {"(" + a.text + " " + kCompares[c] + " " + b.text + ")", [a, b, c, k](const Mixed& s) {
+                    const Num x = a.value(s, k), y = b.value(s, k);
+                    const int order = k == Kind::Float ? (x.f < y.f   ? -1
+                                                          : x.f > y.f ? 1
+                                                                      : 0)
+                                                       : (x.i < y.i   ? -1
+                                                          : x.i > y.i ? 1
+                                                                      : 0);
+                    return c == 0   ? order == 0
+                           : c == 1 ? order != 0
+                           : c == 2 ? order < 0
+                           : c == 3 ? order > 0
+                           : c == 4 ? order <= 0
+                                    : order >= 0;
+                }};
+    }
+
+    std::pair<std::string, Effect> Statement(int depth) {
+        switch (Pick(11)) {
+        case 0:
+        case 1:
+            return Fitting([&]() -> std::pair<std::string, Effect> {
+                const Place p = IntegerPlace();
+                const MixedTerm e = ForInteger(3);
+                return {p.text + " = " + e.text + "\n", [p, e](Mixed& s) {
+                            const int32_t v = static_cast<int32_t>(e.value(s, Kind::Integer).i);
+                            p.word(s) = v;
+                        }};
+            });
+        case 2:
+            return Fitting([&]() -> std::pair<std::string, Effect> {
+                const int o = m_out++;
+                const MixedTerm e = ForInteger(3);
+                return {"PAR_" + std::to_string(o) + " = " + e.text + "\n",
+                        [o, e](Mixed& s) { s.out[o] = static_cast<int32_t>(e.value(s, Kind::Integer).i); }};
+            });
+        case 3:
+            return Fitting([&]() -> std::pair<std::string, Effect> {
+                const Place p = WidePlace();
+                const MixedTerm e = Wide(3);
+                return {p.text + " = " + e.text + "\n", [p, e](Mixed& s) {
+                            const int64_t v = e.value(s, Kind::Int64).i;
+                            p.wide(s) = v;
+                        }};
+            });
+        case 4:
+            return Fitting([&]() -> std::pair<std::string, Effect> {
+                const Place p = FloatPlace();
+                const MixedTerm e = Real(3);
+                return {p.text + " = " + e.text + "\n", [p, e](Mixed& s) {
+                            const double v = e.value(s, Kind::Float).f;
+                            p.real(s) = v;
+                        }};
+            });
+        case 5:
+            // The library's SUBs by address: each place of its type, the value of any.
+            return Fitting([&]() -> std::pair<std::string, Effect> {
+                switch (Pick(3)) {
+                case 0: {
+                    const Place p = IntegerPlace();
+                    const MixedTerm e = ForInteger(2);
+                    return {"SI(" + p.text + ", " + e.text + ")\n", [p, e](Mixed& s) {
+                                const int32_t w = static_cast<int32_t>(e.value(s, Kind::Integer).i);
+                                int32_t& v = p.word(s);
+                                v = Wrap32(int64_t{v} + w);
+                            }};
+                }
+                case 1: {
+                    const Place p = WidePlace();
+                    const MixedTerm e = Wide(2);
+                    return {"SH(" + p.text + ", " + e.text + ")\n", [p, e](Mixed& s) {
+                                const int64_t w = e.value(s, Kind::Int64).i;
+                                int64_t& v = p.wide(s);
+                                v = static_cast<int64_t>(static_cast<uint64_t>(v) + static_cast<uint64_t>(w));
+                            }};
+                }
+                default: {
+                    const Place p = FloatPlace();
+                    const MixedTerm e = Real(2);
+                    return {"SF(" + p.text + ", " + e.text + ")\n", [p, e](Mixed& s) {
+                                const double w = e.value(s, Kind::Float).f;
+                                double& v = p.real(s);
+                                v = Rounded32(v + w);
+                            }};
+                }
+                }
+            });
+        case 6:
+        case 7:
+            // The program's SUBs: their lines compute with the arguments put in.
+            return Fitting([&]() -> std::pair<std::string, Effect> {
+                ++m_routine;
+                const auto made = ProgramSub();
+                --m_routine;
+                return made;
+            });
+        default:
+            if (depth > 0 && !m_loop && Pick(3) == 0) return Loop(depth);
+            return Branch(depth);
+        }
+    }
+    // A loop of three passes whose statements may read its counter.
+    std::pair<std::string, Effect> Loop(int depth) {
+        std::string text = "FOR I = 0 TO 2\n";
+        Effect body = [](Mixed&) {};
+        ++m_loop;
+        for (int n = 1 + Pick(3); n > 0; --n) {
+            const auto [t, made] = Statement(depth - 1);
+            const Effect e = made;
+            text += t;
+            body = [body, e](Mixed& s) {
+                body(s);
+                e(s);
+            };
+        }
+        --m_loop;
+        return {text + "NEXT\n", [body](Mixed& s) {
+                    for (s.i = 0; s.i <= 2; ++s.i)
+                        body(s);
+                }};
+    }
+    // The program's SUBs: their lines compute with the arguments put in.
+    std::pair<std::string, Effect> ProgramSub() {
+        switch (Pick(5)) {
+        case 4: {
+            // A whole array, each of its elements in the SUB's loop: the value
+            // put in is computed again for each.
+            const int which = Pick(3);
+            const char* const names[] = {"R", "RH", "RF"};
+            const MixedTerm n = which == 0 ? Integer(2) : which == 1 ? Wide(2) : Real(2);
+            return {"SARR(" + std::string(names[which]) + ", " + n.text + ")\n", [which, n](Mixed& s) {
+                        for (int j = 0; j < 4; ++j) {
+                            if (which == 0) {
+                                const MixedTerm q = IntLeaf("", [j](const Mixed& m) { return m.r[j]; });
+                                s.r[j] =
+                                    static_cast<int32_t>(Binary('+', q, n, "+").value(s, Kind::Integer).i);
+                            } else if (which == 1) {
+                                s.rh[j] =
+                                    static_cast<int64_t>(static_cast<uint64_t>(s.rh[j]) +
+                                                         static_cast<uint64_t>(n.value(s, Kind::Int64).i));
+                            } else {
+                                s.rf[j] = Rounded32(s.rf[j] + n.value(s, Kind::Float).f);
+                            }
+                        }
+                    }};
+        }
+        case 0: {
+            const Place p = IntegerPlace();
+            const MixedTerm w = Pick(3) ? Integer(2) : Pick(2) ? Wide(2) : Real(2);
+            const MixedTerm v = IntLeaf(p.text, [p](const Mixed& s) { return p.Read(s); });
+            const MixedTerm sum = Binary('+', v, w, "+");
+            const Kind k = KindOf(sum, Kind::Integer);
+            return {"SADD(" + p.text + ", " + w.text + ")\n", [p, sum, k](Mixed& s) {
+                        const int32_t value = IntegerOf(sum.value(s, k), k);
+                        p.word(s) = value;
+                    }};
+        }
+        case 1: {
+            const Place p = IntegerPlace();
+            const MixedTerm n = Integer(2);
+            return {"SLOC(" + p.text + ", " + n.text + ")\n", [p, n](Mixed& s) {
+                        const int64_t t1 = n.value(s, Kind::Integer).i;
+                        int32_t& v = p.word(s);
+                        const int32_t t2 = Wrap32(t1 * 3 - v);
+                        v = Wrap32(int64_t{t2} + t1);
+                    }};
+        }
+        case 2: {
+            const Place p = WidePlace();
+            const MixedTerm w = Wide(2);
+            return {"SWIDE(" + p.text + ", " + w.text + ")\n", [p, w](Mixed& s) {
+                        const auto u = static_cast<uint64_t>(w.value(s, Kind::Int64).i);
+                        int64_t& v = p.wide(s);
+                        const uint64_t q = u - static_cast<uint64_t>(v);
+                        v = static_cast<int64_t>(q + u + 1);
+                    }};
+        }
+        default: {
+            const Place p = FloatPlace();
+            const MixedTerm w = Real(2);
+            return {"SFL(" + p.text + ", " + w.text + ")\n", [p, w](Mixed& s) {
+                        const double x = Rounded32(w.value(s, Kind::Float).f * 2.0);
+                        double& v = p.real(s);
+                        v = Rounded32(Rounded32(v - x) + 0.5);
+                    }};
+        }
+        }
+    }
+
+    std::pair<std::string, Effect> Branch(int depth) {
+        std::pair<std::string, std::function<bool(const Mixed&)>> c;
+        do
+            c = Compare();
+        while (c.first.size() + 9 >= kLongestLine);
+        const int o = m_out;
+        m_out += 2;
+        std::string yes = "PAR_" + std::to_string(o) + " = 1\n",
+                    no = "PAR_" + std::to_string(o + 1) + " = 1\n";
+        Effect a = [o](Mixed&s) { s.out[o] = 1; }, b = [o](Mixed&s) { s.out[o + 1] = 1; };
+        if (depth > 0) {
+            for (int n = Pick(3); n > 0; --n) {
+                const auto [t, made] = Statement(depth - 1);
+                const Effect e = made;
+                yes += t;
+                a = [a, e](Mixed& s) {
+                    a(s);
+                    e(s);
+                };
+            }
+            for (int n = Pick(3); n > 0; --n) {
+                const auto [t, made] = Statement(depth - 1);
+                const Effect e = made;
+                no += t;
+                b = [b, e](Mixed& s) {
+                    b(s);
+                    e(s);
+                };
+            }
+        }
+        return {"IF " + c.first + " THEN\n" + yes + "ELSE\n" + no + "ENDIF\n",
+                [o, holds = c.second, a, b](Mixed& s) {
+                    // A pass that takes the other branch keeps what an earlier one wrote.
+                    s.out.try_emplace(o, 0), s.out.try_emplace(o + 1, 0);
+                    if (holds(s))
+                        a(s);
+                    else
+                        b(s);
+                }};
+    }
+
+    int m_out = kFirstOutput, m_nested = 0, m_calls = 0, m_routine = 0, m_loop = 0;
+    std::mt19937 m_rng;
+};
+
+class TigerMixedRuns : public TigerCallRuns {
+protected:
+    void ExpectMixedSection(uint32_t seed);
+};
+
+void TigerMixedRuns::ExpectMixedSection(uint32_t seed) {
+    const std::string declarations = "DIM A,B,D,E,I AS INTEGER\nDIM H,G,K AS INT64\nDIM X,Y,Z AS "
+                                     "FLOAT\nDIM R[8] AS INTEGER\nDIM RH[4] AS INT64\n"
+                                     "DIM RF[4] AS FLOAT\n" +
+                                     std::string(MixedSection::kRoutines);
+    const MixedSection section(seed);
+    Mixed want;
+    for (int n = 1; n <= 5; ++n)
+        want.in[n] = section.inputs[n];
+    section.effect(want);
+    for (int run = 0; run < 6; ++run) {
+        const int level = run % 3, high = run < 3;
+        TigerTextMachine m;
+        const std::vector<std::string> code = Event(declarations, section.text, level, high, m);
+        ASSERT_FALSE(code.empty()) << section.text;
+        ASSERT_EQ(messages.ErrorCount(), 0)
+            << "seed " << seed << "\n"
+            << section.text << [&] {
+                   std::string t;
+                   for (const auto& x : messages.Messages())
+                       t += std::to_string(x.errorNumber) + " " + x.text + " [" + x.lineText + "]\n";
+                   return t;
+               }();
+        m.Reset();
+        for (int n = 1; n <= 5; ++n)
+            m.Word("@IGN@2@PAR_" + std::to_string(n)) = static_cast<uint32_t>(section.inputs[n]);
+        try {
+            m.Run(400000, "MAINTENDE");
+        } catch (const std::exception& e) {
+            FAIL() << e.what() << "\nseed " << seed << "\n" << section.text << Listing(code);
+        }
+        for (const auto& [n, value] : want.out)
+            ASSERT_EQ(static_cast<int32_t>(m.Word("@IGN@2@PAR_" + std::to_string(n))), value)
+                << "PAR_" << n << " at OPT_LEVEL " << level << (high ? " high" : " low") << ", seed " << seed
+                << ", PAR_1.." << section.inputs[1] << " " << section.inputs[2] << " " << section.inputs[3]
+                << " " << section.inputs[4] << " " << section.inputs[5] << "\n"
+                << section.text << Listing(code);
+    }
+}
+
+TEST_F(TigerMixedRuns, RandomMixedSectionsComputeWhatTheSourceSays) {
+    for (uint32_t seed = 1; seed <= uint32_t(tarvo_test::TestRounds(20)); ++seed) {
+        ExpectMixedSection(seed);
+        if (HasFatalFailure()) return;
+    }
 }
 
 } // namespace
