@@ -256,6 +256,22 @@ TEST_F(ProgramValues, EdgesOfTheSource) {
          "PAR_10 = PAR_1 / PAR_2\nPAR_11 = PAR_1 / (-1)\nPAR_12 = (0 - 2147483647 - 1) / (-1)\n",
          {{1, INT_MIN}, {2, -1}},
          {{10, INT_MIN}, {11, INT_MIN}, {12, INT_MIN}}},
+        // A - B / C subtracts the quotient also where B is the least
+        // integer, or a product that becomes it, and B is a number.
+        {"least integer divided behind a minus",
+         "",
+         "PAR_10 = PAR_1 - 080000000H / 31\nPAR_11 = 65535 - 080000000H / 31\n"
+         "PAR_12 = PAR_1 - 1073741824 * 2 / 3\nPAR_13 = PAR_1 - 1073741824 * PAR_2 / 3\n"
+         "PAR_14 = PAR_1 - NOT(07FFFFFFFH) / PAR_3\nPAR_15 = PAR_1 - 080000000H / PAR_3 * 2\n"
+         "IF (PAR_1 - 080000000H / 31 > 0) THEN\nPAR_16 = 1\nENDIF\n",
+         {{1, 0}, {2, 2}, {3, 31}},
+         {{10, 69273666},
+          {11, 69339201},
+          {12, 715827882},
+          {13, 715827882},
+          {14, 69273666},
+          {15, 138547332},
+          {16, 1}}},
     };
     ExpectValues(*this, cases, [&](const Case& c, const Road& road, std::string& failure) {
         return Event(c.declarations, c.statements, road.processor, road.level, failure, road.priority,
@@ -1404,6 +1420,158 @@ TEST_F(ProgramValues, RandomFloatProcessesKeepEveryBit) {
                     }
                 }
     }
+}
+
+} // namespace
+
+namespace {
+
+// A node of an INTEGER expression and how it is written: its operator's
+// level (3 for a leaf or a parenthesised whole, 2 for * and /, 1 for the
+// level of + - AND OR XOR, which reads from left to right).
+struct FoldTerm {
+    std::string text;
+    int32_t value;
+    int level;
+};
+
+// Random expressions whose operands are mostly numbers at the edges of the
+// range, written with as few parentheses as the levels allow, so that the
+// folds run across chains, parentheses, negations and built-ins of
+// constants; beside each, compares of them in IF, and the same expression
+// with its numbers read from inputs, which nothing folds.
+class RandomFoldProcess {
+public:
+    explicit RandomFoldProcess(uint32_t seed) : m_rng(seed) {
+        int par = kFirstOutput;
+        for (int n = 0; n < kStatements; ++n) {
+            if (Pick(3) == 0) {
+                for (;;) {
+                    const int relation = Pick(6);
+                    m_constant = Pick(4) != 0;
+                    const FoldTerm a = Expression(2 + Pick(2));
+                    const FoldTerm b = Pick(2) ? Leaf() : Expression(2);
+                    const std::string text = "IF (" + a.text + " " + tarvo_test::kRelations[relation] + " " +
+                                             b.text + ") THEN\nPAR_" + std::to_string(par) +
+                                             " = 1\nELSE\nPAR_" + std::to_string(par) + " = 2\nENDIF\n";
+                    if (text.size() > kLongestLine + 30) continue;
+                    m_case.statements += text;
+                    m_case.outputs.push_back(
+                        {par++, tarvo_test::RelationHolds(relation, a.value, b.value) ? 1 : 2});
+                    break;
+                }
+            } else {
+                for (;;) {
+                    m_constant = Pick(4) != 0;
+                    const FoldTerm t = Expression(3 + Pick(2));
+                    const std::string text = "PAR_" + std::to_string(par) + " = " + t.text + "\n";
+                    if (text.size() > kLongestLine) continue;
+                    m_case.statements += text;
+                    m_case.outputs.push_back({par++, t.value});
+                    break;
+                }
+            }
+        }
+        for (int n = 1; n <= kInputs; ++n)
+            m_case.inputs.push_back({n, kEdges[n - 1].value});
+        m_case.name = "random folds " + std::to_string(seed) + ":\n" + m_case.statements;
+    }
+    const Case& Get() const { return m_case; }
+
+private:
+    static constexpr int kStatements = 10, kFirstOutput = 20;
+    static constexpr size_t kLongestLine = 200;
+    struct Edge {
+        const char* text;
+        int32_t value;
+    };
+    // The numbers and, in the same order, the inputs PAR_1.. that hold them.
+    static constexpr Edge kEdges[] = {{"0", 0},
+                                      {"1", 1},
+                                      {"(-1)", -1},
+                                      {"2", 2},
+                                      {"3", 3},
+                                      {"(-7)", -7},
+                                      {"31", 31},
+                                      {"32", 32},
+                                      {"07FFFFFFFH", INT_MAX},
+                                      {"2147483647", INT_MAX},
+                                      {"(0 - 2147483647 - 1)", INT_MIN},
+                                      {"080000000H", INT_MIN},
+                                      {"0FFFFFFFFH", -1},
+                                      {"65535", 65535},
+                                      {"65536", 65536},
+                                      {"(-65536)", -65536},
+                                      {"0AAAAAAAAH", static_cast<int32_t>(0xAAAAAAAAu)},
+                                      {"46341", 46341}};
+    static constexpr int kInputs = static_cast<int>(std::size(kEdges));
+
+    int Pick(int n) { return static_cast<int>(m_rng() % static_cast<uint32_t>(n)); }
+
+    // A number, or now and then (always, in a line of inputs) the input
+    // that holds it.
+    FoldTerm Leaf() {
+        const int k = Pick(kInputs);
+        if (!m_constant || Pick(8) == 0) return {"PAR_" + std::to_string(k + 1), kEdges[k].value, 3};
+        return {kEdges[k].text, kEdges[k].value, 3};
+    }
+    static FoldTerm Group(const FoldTerm& t) {
+        return t.level == 3 ? t : FoldTerm{"(" + t.text + ")", t.value, 3};
+    }
+    FoldTerm Unary(const FoldTerm& a) {
+        const FoldTerm g = Group(a);
+        switch (Pick(6)) {
+        case 0:
+            return {"(-" + g.text + ")", Wrap(-int64_t{a.value}), 3};
+        case 1:
+            return {"NOT(" + a.text + ")", ~a.value, 3};
+        case 2:
+            return {"ABSI(" + a.text + ")", a.value == INT_MIN ? INT_MIN : (a.value < 0 ? -a.value : a.value),
+                    3};
+        case 3: {
+            const int k = Pick(4) == 0 ? 0 : Pick(2) ? 31 : Pick(32);
+            return {"SHIFT_LEFT(" + a.text + ", " + std::to_string(k) + ")",
+                    static_cast<int32_t>(static_cast<uint32_t>(a.value) << k), 3};
+        }
+        case 4: {
+            const int k = Pick(4) == 0 ? 0 : Pick(2) ? 31 : Pick(32);
+            return {"SHIFT_RIGHT(" + a.text + ", " + std::to_string(k) + ")",
+                    static_cast<int32_t>(static_cast<uint32_t>(a.value) >> k), 3};
+        }
+        default:
+            return {"(" + a.text + ")", a.value, 3};
+        }
+    }
+    FoldTerm Expression(int depth) {
+        if (depth == 0 || Pick(6) == 0) return Leaf();
+        if (Pick(4) == 0) return Unary(Expression(depth - 1));
+        static const char* const kOps[] = {"+", "-", "*", "/", "AND", "OR", "XOR", "+", "-"};
+        const std::string op = kOps[Pick(9)];
+        const int level = op == "*" || op == "/" ? 2 : 1;
+        FoldTerm a = Expression(depth - 1), b = Expression(depth - 1);
+        if (op == "/")
+            for (int tries = 0; b.value == 0; ++tries)
+                b = tries < 8 ? Expression(depth - 1) : FoldTerm{"3", 3, 3};
+        // The left operand stands bare at its own level or above, the right
+        // one only above it.
+        const std::string left = a.level >= level ? a.text : Group(a).text;
+        const std::string right = b.level > level ? b.text : Group(b).text;
+        return {left + " " + op + " " + right, Apply(op, a.value, b.value), level};
+    }
+
+    bool m_constant = true;
+    std::mt19937 m_rng;
+    Case m_case;
+};
+
+TEST_F(ProgramValues, RandomFoldsComputeWhatTheSourceSays) {
+    std::vector<Case> cases;
+    for (uint32_t seed = 1; seed <= uint32_t(tarvo_test::TestRounds(30)); ++seed)
+        cases.push_back(RandomFoldProcess(seed).Get());
+    ExpectValues(*this, cases, [&](const Case& c, const Road& road, std::string& failure) {
+        return Event(c.declarations, c.statements, road.processor, road.level, failure, road.priority,
+                     road.where);
+    });
 }
 
 } // namespace
