@@ -1427,8 +1427,8 @@ TEST_F(ProgramValues, RandomFloatProcessesKeepEveryBit) {
 namespace {
 
 // A node of an INTEGER expression and how it is written: its operator's
-// level (3 for a leaf or a parenthesised whole, 2 for * and /, 1 for the
-// level of + - AND OR XOR, which reads from left to right).
+// level (4 for a power, 3 for a leaf or a parenthesised whole, 2 for * and
+// /, 1 for the level of + - AND OR XOR, which reads from left to right).
 struct FoldTerm {
     std::string text;
     int32_t value;
@@ -1542,8 +1542,19 @@ private:
             return {"(" + a.text + ")", a.value, 3};
         }
     }
+    // A power of a leaf with a small exponent, which becomes a product, or
+    // of a number, which folds; only one within the range, where the two agree.
+    FoldTerm Power() {
+        for (;;) {
+            const FoldTerm base = Leaf();
+            const int exponent = 2 + Pick(4);
+            const double p = std::pow(static_cast<double>(base.value), exponent);
+            if (std::fabs(p) < 2147483648.0)
+                return {base.text + " ^ " + std::to_string(exponent), static_cast<int32_t>(p), 4};
+        }
+    }
     FoldTerm Expression(int depth) {
-        if (depth == 0 || Pick(6) == 0) return Leaf();
+        if (depth == 0 || Pick(6) == 0) return Pick(8) == 0 ? Power() : Leaf();
         if (Pick(4) == 0) return Unary(Expression(depth - 1));
         static const char* const kOps[] = {"+", "-", "*", "/", "AND", "OR", "XOR", "+", "-"};
         const std::string op = kOps[Pick(9)];
