@@ -21,6 +21,7 @@
 #include <bit>
 #include <climits>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <limits>
@@ -124,12 +125,14 @@ protected:
                 static const std::regex kBlock(R"(^MASPRUNGINTERN\d+:;$)");
                 if (where == Where::Event && ended && std::regex_match(line, kBlock)) behind = true;
                 if (line == "@FINISHPOINTER;") behind = false;
-                // The frame's own lines: the process's status and its return.
+                // The frame's own lines: the process's status and its return;
+                // the calls of library routines stay.
                 const bool frame = (StartsWith(line, "BIT") && !StartsWith(line, "BITSETMODE1") &&
                                     !StartsWith(line, "BITCLRMODE1") && !StartsWith(line, "BITTSTMODE1")) ||
-                                   StartsWith(line, "CALL") || StartsWith(line, "RTS") ||
-                                   StartsWith(line, "RTI") || StartsWith(line, "I8=") ||
-                                   StartsWith(line, "{") || StartsWith(line, "PRI_") || line == "INITEND";
+                                   (StartsWith(line, "CALL") && !StartsWith(line, "CALL(PC,@CALL@LIB")) ||
+                                   StartsWith(line, "RTS") || StartsWith(line, "RTI") ||
+                                   StartsWith(line, "I8=") || StartsWith(line, "{") ||
+                                   StartsWith(line, "PRI_") || line == "INITEND";
                 if (in && !frame) event.push_back(line);
                 if (behind && !frame) outOfLine.push_back(line);
             }
@@ -1583,6 +1586,219 @@ TEST_F(ProgramValues, RandomFoldsComputeWhatTheSourceSays) {
         return Event(c.declarations, c.statements, road.processor, road.level, failure, road.priority,
                      road.where);
     });
+}
+
+} // namespace
+
+namespace {
+
+// The DOUBLE library's routines, computed by the host in binary64: A's
+// address in I7, B's in I6, a SUB's result at the address in word 3 of the
+// argument block, a FUNCTION's result in R15 (F15), a FLOAT argument in F14.
+// The argument block lies where `PlaceArgumentBlock` puts it.
+constexpr uint32_t kStruct = 0x200, kStructWords = 0x300, kBlock = 0x400, kDoubles = 0x4000;
+
+double DoubleAt(const SharcTextMachine& m, uint32_t at) {
+    const auto word = [&](uint32_t a) {
+        auto it = m.mem.find(a);
+        return it == m.mem.end() ? 0u : it->second;
+    };
+    return std::bit_cast<double>(uint64_t{word(at)} << 32 | word(at + 1));
+}
+void SetDouble(SharcTextMachine& m, uint32_t at, double v) {
+    const uint64_t bits = std::bit_cast<uint64_t>(v);
+    m.mem[at] = static_cast<uint32_t>(bits >> 32);
+    m.mem[at + 1] = static_cast<uint32_t>(bits);
+}
+
+void PlaceArgumentBlock(SharcTextMachine& m) {
+    m.symbols["@IGN@LD@@PROCESSSTRUKTGL"] = kStruct;
+    m.mem[kStruct + 1] = kStructWords; // M5 = 1: this process's words
+    m.mem[kStructWords + 0x10] = kBlock;
+    m.dm["@IGN@LD@@PROCESSSTRUKT"] = kStructWords;
+}
+
+// Every DOUBLE of the program (variables and temporaries) two words of its own.
+void PlaceDoubles(SharcTextMachine& m, const Lines& program) {
+    static const std::regex kDouble(R"(@DLN@[A-Z0-9_@]+)");
+    uint32_t next = kDoubles;
+    for (const std::string& line : program)
+        for (std::sregex_iterator it(line.begin(), line.end(), kDouble), end; it != end; ++it)
+            if (m.symbols.emplace(it->str(), next).second) next += 2;
+}
+
+void RunDoubleRoutine(SharcTextMachine& m, const std::string& target) {
+    std::string name = target.substr(target.rfind('@') + 1);
+    for (const char* priority : {"HIGH", "LOW"})
+        if (name.ends_with(priority)) name.resize(name.size() - std::strlen(priority));
+    const double a = DoubleAt(m, m.i[7]), b = DoubleAt(m, m.i[6]);
+    const uint32_t result = m.mem[kBlock + 3];
+    if (name == "DOUBLE_ADD") SetDouble(m, result, a + b);
+    if (name == "DOUBLE_SUB") SetDouble(m, result, a - b);
+    if (name == "DOUBLE_MUL") SetDouble(m, result, a * b);
+    if (name == "DOUBLE_DIV") SetDouble(m, result, a / b);
+    if (name == "DOUBLE_EQ") m.r[15] = a == b;
+    if (name == "DOUBLE_GT") m.r[15] = a > b;
+    if (name == "DOUBLE_GE") m.r[15] = a >= b;
+    if (name == "DOUBLE_TO_FLOAT") m.r[15] = std::bit_cast<uint32_t>(static_cast<float>(a));
+    if (name == "FLOAT_TO_DOUBLE") SetDouble(m, m.i[7], std::bit_cast<float>(m.r[14]));
+    // A stale address shows as a result written to address 0.
+    m.mem[kBlock + 3] = 0;
+}
+
+// A DOUBLE piece of source, its value, and its level as FoldTerm has it.
+struct DoubleTerm {
+    std::string text;
+    double value;
+    int level;
+};
+
+// Random processes of DOUBLE variables: assigned from INTEGER and FLOAT
+// inputs, from numbers and from expressions of the DOUBLEs and numbers,
+// written with as few parentheses as the levels allow; compared in IF
+// and ELSE; stored back into INTEGER and FLOAT inputs.
+class RandomDoubleProcess {
+public:
+    static constexpr int kDoubles = 4, kInputs = 4, kStatements = 12, kFirstOutput = 10;
+
+    explicit RandomDoubleProcess(uint32_t seed) : m_rng(seed) {
+        static const int32_t kIntegers[] = {0, 1, -1, 3, 16777217, INT_MAX, INT_MIN, 123456789, -7};
+        static const float kFloats[] = {0.0f, -0.0f, 0.1f, -2.5f, 1e-30f, 3.0e38f, 16777216.0f, 1.0f / 3.0f};
+        for (int n = 1; n <= kInputs; ++n) {
+            ints[n] = kIntegers[Pick(static_cast<int>(std::size(kIntegers)))];
+            floats[n] = kFloats[Pick(static_cast<int>(std::size(kFloats)))];
+        }
+        for (int k = 1; k <= kDoubles; ++k) {
+            const int n = 1 + Pick(kInputs);
+            statements += "D" + std::to_string(k) + " = PAR_" + std::to_string(n) + "\n";
+            m_d[k] = ints[n];
+        }
+        int par = kFirstOutput;
+        for (int n = 0; n < kStatements; ++n) {
+            const int kind = Pick(6);
+            if (kind == 0) {
+                const int k = 1 + Pick(kDoubles), f = 1 + Pick(kInputs);
+                statements += "D" + std::to_string(k) + " = FPAR_" + std::to_string(f) + "\n";
+                m_d[k] = floats[f];
+            } else if (kind <= 2) {
+                const int k = 1 + Pick(kDoubles);
+                const DoubleTerm t = Expression(2 + Pick(2));
+                statements += "D" + std::to_string(k) + " = " + t.text + "\n";
+                m_d[k] = t.value;
+            } else if (kind == 3) {
+                const int relation = Pick(6);
+                const DoubleTerm a = Expression(1 + Pick(2)), b = Expression(1);
+                // Numbers alone compare as FLOAT.
+                if ((a.text + b.text).find('D') == std::string::npos) continue;
+                statements += "IF (" + a.text + " " + tarvo_test::kRelations[relation] + " " + b.text +
+                              ") THEN\nPAR_" + std::to_string(par) + " = 1\nELSE\nPAR_" +
+                              std::to_string(par) + " = 2\nENDIF\n";
+                parOutputs.push_back({par++, tarvo_test::RelationHolds(relation, a.value, b.value) ? 1 : 2});
+            } else {
+                // Back into a FLOAT input, or an INTEGER one through FLOAT, cut
+                // toward zero, where the FLOAT lies in range.
+                const int k = 1 + Pick(kDoubles);
+                const float f = static_cast<float>(m_d[k]);
+                const bool integer = kind == 4 && std::fabs(f) < 2147483648.0f;
+                statements +=
+                    (integer ? "PAR_" : "FPAR_") + std::to_string(par) + " = D" + std::to_string(k) + "\n";
+                if (integer)
+                    parOutputs.push_back({par++, static_cast<int32_t>(f)});
+                else
+                    fparOutputs.push_back({par++, std::bit_cast<uint32_t>(f)});
+            }
+        }
+        for (int k = 1; k <= kDoubles; ++k)
+            doubles[k] = m_d[k];
+    }
+
+    std::string statements;
+    int32_t ints[kInputs + 1] = {};
+    float floats[kInputs + 1] = {};
+    double doubles[kDoubles + 1] = {};
+    std::vector<std::pair<int, int32_t>> parOutputs;
+    std::vector<std::pair<int, uint32_t>> fparOutputs;
+
+private:
+    int Pick(int n) { return static_cast<int>(m_rng() % static_cast<uint32_t>(n)); }
+
+    DoubleTerm Leaf() {
+        static const std::pair<const char*, double> kNumbers[] = {
+            {"0.1", 0.1}, {"2.5", 2.5}, {"3.0", 3.0}, {"1E300", 1e300}, {"0.0", 0.0}, {"1.0E-300", 1e-300}};
+        if (Pick(4) == 0) {
+            const auto& [text, value] = kNumbers[Pick(static_cast<int>(std::size(kNumbers)))];
+            return {text, value, 3};
+        }
+        const int k = 1 + Pick(kDoubles);
+        return {"D" + std::to_string(k), m_d[k], 3};
+    }
+    static DoubleTerm Group(const DoubleTerm& t) {
+        return t.level == 3 ? t : DoubleTerm{"(" + t.text + ")", t.value, 3};
+    }
+    DoubleTerm Expression(int depth) {
+        if (depth == 0 || Pick(5) == 0) return Leaf();
+        static const char* const kOps[] = {"+", "-", "*", "/"};
+        const int op = Pick(4);
+        const int level = op >= 2 ? 2 : 1;
+        const DoubleTerm a = Expression(depth - 1);
+        DoubleTerm b = Expression(depth - 1);
+        // A division by numbers of 0 is refused (error 99); by a DOUBLE of
+        // 0 it gives an infinity or a NaN.
+        if (op == 3 && b.value == 0 && b.text.find('D') == std::string::npos) b = {"3.0", 3.0, 3};
+        const double v = op == 0   ? a.value + b.value
+                         : op == 1 ? a.value - b.value
+                         : op == 2 ? a.value * b.value
+                                   : a.value / b.value;
+        const std::string left = a.level >= level ? a.text : Group(a).text;
+        const std::string right = b.level > level ? b.text : Group(b).text;
+        const std::string text = left + " " + kOps[op] + " " + right;
+        // Numbers alone that overflow are refused (error 99).
+        if (!std::isfinite(v) && text.find('D') == std::string::npos) return Leaf();
+        return {text, v, level};
+    }
+
+    std::mt19937 m_rng;
+    double m_d[kDoubles + 1] = {};
+};
+
+TEST_F(ProgramValues, RandomDoubleProcessesComputeInBinary64) {
+    const std::string declarations =
+        "DIM D1 AS DOUBLE\nDIM D2 AS DOUBLE\nDIM D3 AS DOUBLE\nDIM D4 AS DOUBLE\n";
+    for (uint32_t seed = 1; seed <= uint32_t(tarvo_test::TestRounds(10)); ++seed) {
+        const RandomDoubleProcess p(seed);
+        for (int processor : {21062, 21160})
+            for (int level : {0, 1, 2})
+                for (int priority : {0, 1}) {
+                    std::string failure;
+                    const Lines event = Event(DoubleImport(processor) + declarations, p.statements, processor,
+                                              level, failure, priority);
+                    ASSERT_EQ(failure, "") << p.statements;
+                    SharcTextMachine m;
+                    std::string unknown;
+                    ASSERT_TRUE(m.Load(event, unknown)) << unknown << "\n" << p.statements;
+                    PlaceArgumentBlock(m);
+                    PlaceDoubles(m, event);
+                    m.libraryCall = RunDoubleRoutine;
+                    for (int n = 1; n <= RandomDoubleProcess::kInputs; ++n) {
+                        m.dm[Par(n)] = static_cast<uint32_t>(p.ints[n]);
+                        m.dm["@KGN@LD@FPAR_" + std::to_string(n)] = std::bit_cast<uint32_t>(p.floats[n]);
+                    }
+                    ASSERT_TRUE(m.Run()) << m.fault;
+                    const std::string road = " on the " + std::to_string(processor) + " at level " +
+                                             std::to_string(level) + ", priority " +
+                                             std::to_string(priority) + " of seed " + std::to_string(seed) +
+                                             ":\n" + p.statements;
+                    for (const auto& [n, v] : p.parOutputs)
+                        EXPECT_EQ(static_cast<int32_t>(m.dm[Par(n)]), v) << "PAR_" << n << road;
+                    for (const auto& [n, bits] : p.fparOutputs)
+                        EXPECT_EQ(m.dm["@KGN@LD@FPAR_" + std::to_string(n)], bits) << "FPAR_" << n << road;
+                    for (int k = 1; k <= RandomDoubleProcess::kDoubles; ++k) {
+                        const double d = DoubleAt(m, m.symbols["@DLN@LDD" + std::to_string(k)]);
+                        EXPECT_EQ(std::bit_cast<uint64_t>(d), std::bit_cast<uint64_t>(p.doubles[k]))
+                            << "D" << k << " = " << d << ", not " << p.doubles[k] << road;
+                    }
+                }
+    }
 }
 
 } // namespace
