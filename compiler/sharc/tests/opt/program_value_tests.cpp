@@ -493,8 +493,9 @@ TEST_F(ProgramValues, RandomProcessesKeepTheirValuesAtEveryPriorityAndPlace) {
 // the inputs, standing as any operand; negations, NOT, ABSI and the shifts,
 // nested into one another; edge values (0, -1, the least integer) beside
 // compares; assignments chosen by IF and ELSE on signed compares; FUNCTION
-// calls inside expressions and a SUB adding to an input or element it is
-// given by address.
+// calls inside expressions, a SUB adding to an input or element it is
+// given by address, and one adding to an element of a whole array it is
+// given; a local array beside the DATA structure.
 class RandomWideProcess {
 public:
     explicit RandomWideProcess(uint32_t seed) : m_rng(seed) {
@@ -507,7 +508,9 @@ public:
         m_case.declarations = "GLOBAL DATA_1[16] AS INTEGER\n"
                               "FUNCTION TWICE(P) AS INTEGER\nTWICE = 2 * P\nENDFUNCTION\n"
                               "FUNCTION DIFF(A, B) AS INTEGER\nDIFF = A - B\nENDFUNCTION\n"
-                              "SUB ADDTO(X, V)\nX = X + V\nENDSUB\n";
+                              "SUB ADDTO(X, V)\nX = X + V\nENDSUB\n"
+                              "DIM LA[8] AS INTEGER\n"
+                              "SUB ACC(ARR[], J, V)\nARR[J AND 7] = ARR[J AND 7] + V\nENDSUB\n";
         int par = kFirstOutput;
         for (int n = 0; n < kStatements; ++n) {
             if (Pick(3) == 0) {
@@ -521,6 +524,20 @@ public:
                 // The PAR of the branch not taken keeps its 0.
                 for (const Store* s : {&yes, &no})
                     if (s != (taken ? &yes : &no) && s->par) m_case.outputs.push_back({s->par, 0});
+            } else if (Pick(8) == 0) {
+                // A SUB that adds to an element of a whole array it is given:
+                // the local array or the DATA structure.
+                for (;;) {
+                    const bool local = Pick(2) != 0;
+                    const Term j = Index(), v = Expression(2);
+                    const std::string text = std::string("ACC(") + (local ? "LA" : "DATA_1") + ", " + j.text +
+                                             ", " + v.text + ")\n";
+                    if (text.size() > kLongestLine) continue;
+                    m_case.statements += text;
+                    int32_t& target = local ? m_local[j.value & 7] : m_data[j.value & 7];
+                    target = Wrap(int64_t{target} + v.value);
+                    break;
+                }
             } else if (Pick(5) == 0) {
                 // A SUB that adds to its first argument, an input or an
                 // element, through its address.
@@ -549,6 +566,10 @@ public:
             m_case.statements += "PAR_" + std::to_string(par) + " = DATA_1[" + std::to_string(k) + "]\n";
             m_case.outputs.push_back({par++, m_data[k]});
         }
+        for (int k = 0; k < 8; ++k) {
+            m_case.statements += "PAR_" + std::to_string(par) + " = LA[" + std::to_string(k) + "]\n";
+            m_case.outputs.push_back({par++, m_local[k]});
+        }
         m_case.name = "wide random process " + std::to_string(seed) + ":\n" + m_case.statements;
     }
     const Case& Get() const { return m_case; }
@@ -560,6 +581,7 @@ private:
     struct Store {
         std::string text;
         int par = 0, element = 0;
+        bool local = false; // an element of LA, not of DATA_1
         int32_t value = 0;
     };
 
@@ -602,8 +624,10 @@ private:
         if (Pick(3) == 0) {
             const Term index = Index();
             const Term value = Expression(2);
-            s.text = "DATA_1[" + index.text + "] = " + value.text + "\n";
-            s.element = index.value;
+            s.local = Pick(3) == 0;
+            s.text = (s.local ? "LA[" + index.text + " AND 7] = " : "DATA_1[" + index.text + "] = ") +
+                     value.text + "\n";
+            s.element = s.local ? index.value & 7 : index.value;
             s.value = value.value;
         } else {
             const Term value = Pick(4) == 0 ? Deep(6 + Pick(6)) : Expression(3);
@@ -617,7 +641,7 @@ private:
         if (s.par)
             m_case.outputs.push_back({s.par, s.value});
         else
-            m_data[s.element] = s.value;
+            (s.local ? m_local : m_data)[s.element] = s.value;
     }
     Term Constant() {
         static const Term kConstants[] = {{"0", 0},
@@ -675,6 +699,7 @@ private:
         case 3:
         case 4: {
             const Term index = Index();
+            if (Pick(3) == 0) return {"LA[" + index.text + " AND 7]", m_local[index.value & 7]};
             return {"DATA_1[" + index.text + "]", m_data[index.value]};
         }
         default:
@@ -741,6 +766,7 @@ private:
     Case m_case;
     int32_t m_inputs[kInputs + 1] = {};
     int32_t m_data[16] = {};
+    int32_t m_local[8] = {};
 };
 
 TEST_F(ProgramValues, RandomWideProcessesKeepTheirValues) {

@@ -240,10 +240,15 @@ private:
 
     // A symbol an M register is loaded with: a word of its own, far from the
     // tests' DATA.
+    // A symbol's address: the test's, or one of its own 100H words apart from
+    // the others; "symbol+n" lies n words behind it.
     uint32_t SymbolAddress(const std::string& symbol) {
+        const size_t plus = symbol.find('+');
+        if (plus != std::string::npos)
+            return SymbolAddress(symbol.substr(0, plus)) + Hex(symbol.substr(plus + 1));
         const auto it = symbols.find(symbol);
         if (it != symbols.end()) return it->second;
-        return m_Automatic.try_emplace(symbol, 0x40000u + static_cast<uint32_t>(m_Automatic.size()))
+        return m_Automatic.try_emplace(symbol, 0x40000u + 0x100u * static_cast<uint32_t>(m_Automatic.size()))
             .first->second;
     }
     // The math routines: SIN and COS take and give F15, the others F0; each
@@ -354,7 +359,7 @@ private:
             set(m[op.x]);
             break;
         case Kind::SymbolValue:
-            set(symbols.at(op.label));
+            set(SymbolAddress(op.label));
             break;
         case Kind::Add:
             alu(x + y);
