@@ -741,10 +741,15 @@ private:
         }
     }
     // Operands nested to the right, each waiting in a register for the
-    // rest: A + (B * (C - (D ...))).
+    // rest: A + (B * (C - (D ...))); some of them quotients, which take
+    // registers of their own.
     Term Deep(int depth) {
         static const char* const kOps[] = {"+", "-", "*", "AND", "OR", "XOR"};
-        const Term a = Leaf();
+        Term a = Leaf();
+        if (Pick(3) != 0) {
+            const Term b = Divisor(Leaf());
+            a = {"(" + a.text + " / " + b.text + ")", Apply("/", a.value, b.value)};
+        }
         if (depth == 0) return a;
         const std::string op = kOps[Pick(6)];
         const Term b = Deep(depth - 1);
@@ -1201,6 +1206,12 @@ TEST_F(ProgramValues, DeepNestsAndElementChainsBuildAndKeepTheirValues) {
              Nest("SHIFT_LEFT(", ",1)", 5, "PAR_2"),
          std::abs(value([&](int32_t v) { return element((v & 3) + 1); }, 6, a) - 100) +
              value(shiftLeft, 5, b)},
+        // Groups of divisions, each waiting in registers for the rest: where
+        // they run out, a group waits in a temporary.
+        {"PAR_10 = " + Nest("(PAR_1 * 7 / PAR_2) - (", ")", 10, "PAR_1"),
+         value([&](int32_t v) { return a * 7 / b - v; }, 10, a)},
+        {"PAR_10 = " + Nest("(PAR_1 * 3 / PAR_2) * (", ")", 10, "PAR_2"),
+         value([&](int32_t v) { return Wrap(int64_t{a * 3 / b} * v); }, 10, b)},
     };
     for (const auto& row : rows)
         ASSERT_LT(row.statement.size(), 255u) << row.statement;
@@ -1243,6 +1254,7 @@ TEST_F(ProgramValues, DeepFloatNestsBuild) {
         "A = " + Nest("ABSI(", " + A)", 22, "A"),
         "IF (" + Nest("ARCTAN(", " * X)", 17, "FA[3]") + " > X) THEN\nA = 1\nENDIF",
         "DO\nA = A + 1\nUNTIL ((A > 3) | (" + Nest("SQRT(", " + 1.0)", 14, "X") + " < X))",
+        "X = " + Nest("(PAR_1 * 7 / PAR_2) * (", ")", 10, "X"),
     };
     for (int processor : {21062, 21160})
         for (int priority : {0, 1})
