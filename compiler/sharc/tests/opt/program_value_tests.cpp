@@ -1682,6 +1682,12 @@ void RunDoubleRoutine(SharcTextMachine& m, const std::string& target) {
     if (name == "FLOAT_TO_DOUBLE") SetDouble(m, m.i[7], std::bit_cast<float>(m.r[14]));
     // A stale address shows as a result written to address 0.
     m.mem[kBlock + 3] = 0;
+    // The routine leaves the registers of its list changed: R0 to R13 (I5
+    // too for the four operations), R4 to R9 and R12 for FLOAT_TO_DOUBLE.
+    for (int k = 0; k <= 13; ++k)
+        if (name != "FLOAT_TO_DOUBLE" || (k >= 4 && k <= 9) || k == 12) m.r[k] = 0xDEAD0000u + k;
+    if (name == "DOUBLE_ADD" || name == "DOUBLE_SUB" || name == "DOUBLE_MUL" || name == "DOUBLE_DIV")
+        m.i[5] = 0xDEAD0005u;
 }
 
 // A DOUBLE piece of source, its value, and its level as FoldTerm has it.
@@ -1694,7 +1700,8 @@ struct DoubleTerm {
 // Random processes of DOUBLE variables: assigned from INTEGER and FLOAT
 // inputs, from numbers and from expressions of the DOUBLEs and numbers,
 // written with as few parentheses as the levels allow; compared in IF
-// and ELSE; stored back into INTEGER and FLOAT inputs.
+// and ELSE, alone or beside a compare of INTEGERs, whose registers the
+// routines must not change; stored back into INTEGER and FLOAT inputs.
 class RandomDoubleProcess {
 public:
     static constexpr int kDoubles = 4, kInputs = 4, kStatements = 12, kFirstOutput = 10;
@@ -1724,14 +1731,36 @@ public:
                 statements += "D" + std::to_string(k) + " = " + t.text + "\n";
                 m_d[k] = t.value;
             } else if (kind == 3) {
-                const int relation = Pick(6);
-                const DoubleTerm a = Expression(1 + Pick(2)), b = Expression(1);
-                // Numbers alone compare as FLOAT.
-                if ((a.text + b.text).find('D') == std::string::npos) continue;
-                statements += "IF (" + a.text + " " + tarvo_test::kRelations[relation] + " " + b.text +
-                              ") THEN\nPAR_" + std::to_string(par) + " = 1\nELSE\nPAR_" +
+                // One compare of DOUBLEs, or two joined by AND or OR, the
+                // other maybe one of INTEGER inputs.
+                std::string text[2];
+                bool holds[2] = {};
+                const int parts = 1 + Pick(2);
+                bool numbersAlone = false;
+                for (int k = 0; k < parts; ++k) {
+                    const int relation = Pick(6);
+                    if (k == 1 && Pick(2)) {
+                        const int x = 1 + Pick(kInputs), y = 1 + Pick(kInputs);
+                        text[k] = "(PAR_" + std::to_string(x) + " - PAR_" + std::to_string(y) + " " +
+                                  tarvo_test::kRelations[relation] + " PAR_" + std::to_string(x) + ")";
+                        holds[k] =
+                            tarvo_test::RelationHolds(relation, Wrap(int64_t{ints[x]} - ints[y]), ints[x]);
+                        continue;
+                    }
+                    const DoubleTerm a = Expression(1 + Pick(2)), b = Expression(1);
+                    // Numbers alone compare as FLOAT.
+                    numbersAlone = numbersAlone || (a.text + b.text).find('D') == std::string::npos;
+                    text[k] = "(" + a.text + " " + tarvo_test::kRelations[relation] + " " + b.text + ")";
+                    holds[k] = tarvo_test::RelationHolds(relation, a.value, b.value);
+                }
+                if (numbersAlone) continue;
+                const bool both = Pick(2) != 0;
+                const std::string condition =
+                    parts == 1 ? text[0] : "(" + text[0] + (both ? " AND " : " OR ") + text[1] + ")";
+                const bool taken = parts == 1 ? holds[0] : both ? holds[0] && holds[1] : holds[0] || holds[1];
+                statements += "IF " + condition + " THEN\nPAR_" + std::to_string(par) + " = 1\nELSE\nPAR_" +
                               std::to_string(par) + " = 2\nENDIF\n";
-                parOutputs.push_back({par++, tarvo_test::RelationHolds(relation, a.value, b.value) ? 1 : 2});
+                parOutputs.push_back({par++, taken ? 1 : 2});
             } else {
                 // Back into a FLOAT input, or an INTEGER one through FLOAT, cut
                 // toward zero, where the FLOAT lies in range.
