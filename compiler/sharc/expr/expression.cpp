@@ -838,10 +838,17 @@ bool InnermostGroup(const std::string& text, size_t& begin, size_t& end) {
     return false;
 }
 
-// The type a text of variables and numbers computes in: INTEGER when each
-// is one, FLOAT when one is, 0 for any other (a DOUBLE, a STRING, a name
-// the map does not hold).
+// The type a text of scalar variables and numbers computes in: INTEGER
+// when each is one, FLOAT when one is, 0 for any other text (a DOUBLE, a
+// STRING, a name the map does not hold, a call, whose arguments have types
+// of their own). The groups of a text that is one element stand in its
+// indices, which are INTEGER.
 int TypeOfOperands(const std::string& text) {
+    const size_t bracket = text.find('[');
+    if (bracket != std::string::npos)
+        return bracket > 0 && IsNameChar(text[0]) && GroupEnd(text, bracket) == text.size()
+                   ? kTypeInteger_adsp
+                   : 0;
     int type = kTypeInteger_adsp;
     for (size_t p = 0; p < text.size();) {
         if (!IsNameChar(text[p])) {
@@ -853,6 +860,7 @@ int TypeOfOperands(const std::string& text) {
             ++q;
         const std::string word = text.substr(p, q - p);
         p = q;
+        if (p < text.size() && text[p] == '(') return 0;
         if (std::isdigit(static_cast<unsigned char>(word[0]))) {
             const bool hex = word.back() == 'H' || word.back() == 'B';
             if (word.find('.') != std::string::npos || (!hex && word.find('E') != std::string::npos))

@@ -1212,6 +1212,8 @@ TEST_F(ProgramValues, DeepNestsAndElementChainsBuildAndKeepTheirValues) {
          value([&](int32_t v) { return a * 7 / b - v; }, 10, a)},
         {"PAR_10 = " + Nest("(PAR_1 * 3 / PAR_2) * (", ")", 10, "PAR_2"),
          value([&](int32_t v) { return Wrap(int64_t{a * 3 / b} * v); }, 10, b)},
+        {"PAR_10 = DATA_1[(" + Nest("(PAR_1 * 7 / PAR_2) - (", ")", 9, "PAR_1") + ") AND 7]",
+         element(value([&](int32_t v) { return a * 7 / b - v; }, 9, a))},
     };
     for (const auto& row : rows)
         ASSERT_LT(row.statement.size(), 255u) << row.statement;
