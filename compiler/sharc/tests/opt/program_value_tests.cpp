@@ -1138,9 +1138,11 @@ namespace {
 // in UNTIL; a line that fails reports its own error and none about its block.
 TEST_F(ProgramValues, DoubleComparesOfExpressionsBuild) {
     const std::string head = "DIM D1 AS DOUBLE\nDIM D4 AS DOUBLE\nDIM I AS INTEGER\n";
-    const char* const conditions[] = {"(D4 = (D1 + D1))",         "(D4 = D1 + D1)",
-                                      "(D4 = (0.375 + D1))",      "((D4 > D1 * D1) | (PAR_3 = 1))",
-                                      "((D1 - D4) <= (D1 / D4))", "((PAR_3 = 1) & (D4 <> (D1 + 1.0)))"};
+    const char* const conditions[] = {
+        "(D4 = (D1 + D1))", "(D4 = D1 + D1)", "(D4 = (0.375 + D1))", "((D4 > D1 * D1) | (PAR_3 = 1))",
+        "((D1 - D4) <= (D1 / D4))", "((PAR_3 = 1) & (D4 <> (D1 + 1.0)))",
+        // Numbers whose product overflows a FLOAT fold: no DOUBLE folds.
+        "(D4 / 1.0E-300 * 1E300 > D1)", "((D1 > D4) & (D1 < D4 * 1E300 * 1E300))"};
     for (int processor : {21062, 21160})
         for (const char* condition : conditions)
             for (const std::string& shape : {std::string("IF ") + condition + " THEN\nPAR_11 = 1\nENDIF\n",
