@@ -1,5 +1,7 @@
 #include "sharc/expr/condition.h"
 
+#include <cctype>
+
 #include "compile_error.h"
 #include "sharc/expr/data_types.h"
 #include "sharc/expr/expr_state.h"
@@ -145,6 +147,28 @@ std::string Combination(const std::string& whole, int processorCode, std::string
     return code;
 }
 
+// Whether the text names a DOUBLE variable.
+bool NamesADouble(const std::string& text) {
+    auto nameChar = [](char c) {
+        return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '@';
+    };
+    for (size_t p = 0; p < text.size();) {
+        if (!nameChar(text[p])) {
+            ++p;
+            continue;
+        }
+        size_t q = p;
+        while (q < text.size() && nameChar(text[q]))
+            ++q;
+        const std::string word = text.substr(p, q - p);
+        p = q;
+        if (std::isalpha(static_cast<unsigned char>(word[0])) && g_VariableMap.count(word) &&
+            GetVariableDataType_adsp(word) == kTypeDouble_adsp)
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 std::string CompileCondition_adsp(const std::string& condition, int processorCode, std::string& mnemonic,
@@ -171,9 +195,12 @@ std::string CompileCondition_adsp(const std::string& condition, int processorCod
         ProbeOperandType_adsp(right, processorCode, dataType);
     } catch (CCompilerexception& e) {
         // The probe reads a DOUBLE operand alone; one inside an expression
-        // says so by refusing the mix: the compare is a DOUBLE one.
+        // says so by refusing the mix: the compare is a DOUBLE one. So it is
+        // where the probe's FLOAT folds overflow beside a DOUBLE, which the
+        // DOUBLE compare does not fold.
         const bool exhausted = e.m_ErrorNumber == 1 && g_RegisterPoolExhausted_adsp;
-        if (e.m_ErrorNumber != 88 && !exhausted) throw;
+        const bool overflow = e.m_ErrorNumber == 99 && (NamesADouble(left) || NamesADouble(right));
+        if (e.m_ErrorNumber != 88 && !exhausted && !overflow) throw;
         g_RegisterPool_adsp = pool;
         if (exhausted) {
             // Operands the registers do not hold: their type as their spilled compiles find it.

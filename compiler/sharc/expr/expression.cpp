@@ -824,6 +824,59 @@ bool InnermostUnit(const std::string& text, size_t& begin, size_t& end) {
     return false;
 }
 
+// The first parenthesised group that holds no other, short of the whole
+// text: [begin, end). Only plain groups are left once no call or element is.
+bool InnermostGroup(const std::string& text, size_t& begin, size_t& end) {
+    size_t open = std::string::npos;
+    for (size_t p = 0; p < text.size(); ++p) {
+        if (text[p] == '(') open = p;
+        if (text[p] != ')' || open == std::string::npos) continue;
+        if ((open > 0 && IsNameChar(text[open - 1])) || (open == 0 && p + 1 == text.size())) return false;
+        begin = open, end = p + 1;
+        return true;
+    }
+    return false;
+}
+
+// The type a text of scalar variables and numbers computes in: INTEGER
+// when each is one, FLOAT when one is, 0 for any other text (a DOUBLE, a
+// STRING, a name the map does not hold, a call, whose arguments have types
+// of their own). The groups of a text that is one element stand in its
+// indices, which are INTEGER.
+int TypeOfOperands(const std::string& text) {
+    const size_t bracket = text.find('[');
+    if (bracket != std::string::npos)
+        return bracket > 0 && IsNameChar(text[0]) && GroupEnd(text, bracket) == text.size()
+                   ? kTypeInteger_adsp
+                   : 0;
+    int type = kTypeInteger_adsp;
+    for (size_t p = 0; p < text.size();) {
+        if (!IsNameChar(text[p])) {
+            ++p;
+            continue;
+        }
+        size_t q = p;
+        while (q < text.size() && IsNameChar(text[q]))
+            ++q;
+        const std::string word = text.substr(p, q - p);
+        p = q;
+        if (p < text.size() && text[p] == '(') return 0;
+        if (std::isdigit(static_cast<unsigned char>(word[0]))) {
+            const bool hex = word.back() == 'H' || word.back() == 'B';
+            if (word.find('.') != std::string::npos || (!hex && word.find('E') != std::string::npos))
+                type = kTypeFloat_adsp;
+            continue;
+        }
+        if (g_VariableMap.find(word) == g_VariableMap.end()) return 0;
+        const int t = GetVariableDataType_adsp(word);
+        if (t == kTypeFloat_adsp)
+            type = kTypeFloat_adsp;
+        else if (t != kTypeShort_adsp && t != kTypeInteger_adsp && t != kTypeLong_adsp)
+            return 0;
+    }
+    return type;
+}
+
 thread_local bool t_Spilling = false;
 
 // Whether the process still leaves the registers its context save needs
@@ -841,7 +894,8 @@ bool LeavesContextRegisters() {
 
 // `compile` of the text; when the registers run out on the way, the
 // innermost call or element goes to a memory temporary first, as a long sum
-// keeps its terms, until the rest fits. A line that fits is compiled as before.
+// keeps its terms, then the innermost group, computed in the type of the
+// whole text, until the rest fits. A line that fits is compiled as before.
 template <class Compile>
 std::string WithSpills(const std::string& expression, int processorCode, Compile compile) {
     if (t_Spilling || t_DriverCompiles > 0) return compile(expression);
@@ -860,10 +914,14 @@ std::string WithSpills(const std::string& expression, int processorCode, Compile
     state.Restore();
     for (;;) {
         size_t begin = 0, end = 0;
-        if (!InnermostUnit(text, begin, end)) RaiseCompileError(kErrorTooComplex);
-        const std::string unit = text.substr(begin, end - begin);
         int type = kTypeInteger_adsp;
-        DryRun([&] { CompileExpression_adsp(unit, "R0", processorCode, type); });
+        if (!InnermostUnit(text, begin, end)) {
+            if (!InnermostGroup(text, begin, end)) RaiseCompileError(kErrorTooComplex);
+            type = TypeOfOperands(text);
+        }
+        const std::string unit = text.substr(begin, end - begin);
+        if (type == kTypeInteger_adsp)
+            DryRun([&] { CompileExpression_adsp(unit, "R0", processorCode, type); });
         std::string temporary;
         if (type == kTypeFloat_adsp) {
             const std::string reg = AllocFRegister_adsp(1);

@@ -199,11 +199,43 @@ void FoldLeadingMinus_adsp(CAusdruckList_adsp& tokens, int processorCode, int& d
     tokens.push_front(MinusOne(dataType, processorCode));
 }
 
+namespace {
+
+// Whether the term that constant c begins, up to the next operator of the
+// level of + and -, keeps its value negated when c is: (-c) * x is -(c * x)
+// in 32 bits, but a quotient of the least integer is no negated quotient,
+// so a division may not follow c itself when c is the least integer, nor a
+// product, which may have become it.
+bool NegationCrossesTerm(const CAusdruckList_adsp& list, Iter c, int dataType) {
+    if (dataType != kTypeInteger_adsp && dataType != kTypeShort_adsp) return true;
+    bool product = false, divided = false;
+    int depth = 0;
+    for (Iter it = std::next(c); it != list.end(); ++it) {
+        const int kind = (*it)->GetKind();
+        if (kind == CAusdruck_adsp::kOpen) ++depth;
+        if (kind == CAusdruck_adsp::kClose && depth-- == 0) break;
+        if (kind != CAusdruck_adsp::kOperator || depth > 0) continue;
+        const std::string op = (*it)->GetName();
+        if (op == "*") {
+            product = true;
+        } else if (op == "/") {
+            if (product || (!divided && ParseNumberLiteral((*c)->GetName() + "H") == INT32_MIN)) return false;
+            divided = true;
+        } else if (op != "^") {
+            break;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
 void FoldMinusConstant_adsp(CAusdruckList_adsp& tokens, int processorCode, int& dataType) {
     for (Iter it = tokens.begin(); it != tokens.end() && std::next(it) != tokens.end(); ++it) {
         if (!IsOp(tokens, it, "-")) continue;
         Iter c = std::next(it);
         if ((*c)->GetKind() != CAusdruck_adsp::kConstant || IsOp(tokens, std::next(c), "^")) continue;
+        if (!NegationCrossesTerm(tokens, c, dataType)) continue;
         (*c)->NegateConstant();
         *it = Make("+", dataType, processorCode);
     }

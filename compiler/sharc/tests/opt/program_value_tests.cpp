@@ -21,6 +21,7 @@
 #include <bit>
 #include <climits>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <limits>
@@ -124,12 +125,14 @@ protected:
                 static const std::regex kBlock(R"(^MASPRUNGINTERN\d+:;$)");
                 if (where == Where::Event && ended && std::regex_match(line, kBlock)) behind = true;
                 if (line == "@FINISHPOINTER;") behind = false;
-                // The frame's own lines: the process's status and its return.
+                // The frame's own lines: the process's status and its return;
+                // the calls of library routines stay.
                 const bool frame = (StartsWith(line, "BIT") && !StartsWith(line, "BITSETMODE1") &&
                                     !StartsWith(line, "BITCLRMODE1") && !StartsWith(line, "BITTSTMODE1")) ||
-                                   StartsWith(line, "CALL") || StartsWith(line, "RTS") ||
-                                   StartsWith(line, "RTI") || StartsWith(line, "I8=") ||
-                                   StartsWith(line, "{") || StartsWith(line, "PRI_") || line == "INITEND";
+                                   (StartsWith(line, "CALL") && !StartsWith(line, "CALL(PC,@CALL@LIB")) ||
+                                   StartsWith(line, "RTS") || StartsWith(line, "RTI") ||
+                                   StartsWith(line, "I8=") || StartsWith(line, "{") ||
+                                   StartsWith(line, "PRI_") || line == "INITEND";
                 if (in && !frame) event.push_back(line);
                 if (behind && !frame) outOfLine.push_back(line);
             }
@@ -256,6 +259,22 @@ TEST_F(ProgramValues, EdgesOfTheSource) {
          "PAR_10 = PAR_1 / PAR_2\nPAR_11 = PAR_1 / (-1)\nPAR_12 = (0 - 2147483647 - 1) / (-1)\n",
          {{1, INT_MIN}, {2, -1}},
          {{10, INT_MIN}, {11, INT_MIN}, {12, INT_MIN}}},
+        // A - B / C subtracts the quotient also where B is the least
+        // integer, or a product that becomes it, and B is a number.
+        {"least integer divided behind a minus",
+         "",
+         "PAR_10 = PAR_1 - 080000000H / 31\nPAR_11 = 65535 - 080000000H / 31\n"
+         "PAR_12 = PAR_1 - 1073741824 * 2 / 3\nPAR_13 = PAR_1 - 1073741824 * PAR_2 / 3\n"
+         "PAR_14 = PAR_1 - NOT(07FFFFFFFH) / PAR_3\nPAR_15 = PAR_1 - 080000000H / PAR_3 * 2\n"
+         "IF (PAR_1 - 080000000H / 31 > 0) THEN\nPAR_16 = 1\nENDIF\n",
+         {{1, 0}, {2, 2}, {3, 31}},
+         {{10, 69273666},
+          {11, 69339201},
+          {12, 715827882},
+          {13, 715827882},
+          {14, 69273666},
+          {15, 138547332},
+          {16, 1}}},
     };
     ExpectValues(*this, cases, [&](const Case& c, const Road& road, std::string& failure) {
         return Event(c.declarations, c.statements, road.processor, road.level, failure, road.priority,
@@ -474,8 +493,9 @@ TEST_F(ProgramValues, RandomProcessesKeepTheirValuesAtEveryPriorityAndPlace) {
 // the inputs, standing as any operand; negations, NOT, ABSI and the shifts,
 // nested into one another; edge values (0, -1, the least integer) beside
 // compares; assignments chosen by IF and ELSE on signed compares; FUNCTION
-// calls inside expressions and a SUB adding to an input or element it is
-// given by address.
+// calls inside expressions, a SUB adding to an input or element it is
+// given by address, and one adding to an element of a whole array it is
+// given; a local array beside the DATA structure.
 class RandomWideProcess {
 public:
     explicit RandomWideProcess(uint32_t seed) : m_rng(seed) {
@@ -488,7 +508,9 @@ public:
         m_case.declarations = "GLOBAL DATA_1[16] AS INTEGER\n"
                               "FUNCTION TWICE(P) AS INTEGER\nTWICE = 2 * P\nENDFUNCTION\n"
                               "FUNCTION DIFF(A, B) AS INTEGER\nDIFF = A - B\nENDFUNCTION\n"
-                              "SUB ADDTO(X, V)\nX = X + V\nENDSUB\n";
+                              "SUB ADDTO(X, V)\nX = X + V\nENDSUB\n"
+                              "DIM LA[8] AS INTEGER\n"
+                              "SUB ACC(ARR[], J, V)\nARR[J AND 7] = ARR[J AND 7] + V\nENDSUB\n";
         int par = kFirstOutput;
         for (int n = 0; n < kStatements; ++n) {
             if (Pick(3) == 0) {
@@ -502,6 +524,20 @@ public:
                 // The PAR of the branch not taken keeps its 0.
                 for (const Store* s : {&yes, &no})
                     if (s != (taken ? &yes : &no) && s->par) m_case.outputs.push_back({s->par, 0});
+            } else if (Pick(8) == 0) {
+                // A SUB that adds to an element of a whole array it is given:
+                // the local array or the DATA structure.
+                for (;;) {
+                    const bool local = Pick(2) != 0;
+                    const Term j = Index(), v = Expression(2);
+                    const std::string text = std::string("ACC(") + (local ? "LA" : "DATA_1") + ", " + j.text +
+                                             ", " + v.text + ")\n";
+                    if (text.size() > kLongestLine) continue;
+                    m_case.statements += text;
+                    int32_t& target = local ? m_local[j.value & 7] : m_data[j.value & 7];
+                    target = Wrap(int64_t{target} + v.value);
+                    break;
+                }
             } else if (Pick(5) == 0) {
                 // A SUB that adds to its first argument, an input or an
                 // element, through its address.
@@ -530,6 +566,10 @@ public:
             m_case.statements += "PAR_" + std::to_string(par) + " = DATA_1[" + std::to_string(k) + "]\n";
             m_case.outputs.push_back({par++, m_data[k]});
         }
+        for (int k = 0; k < 8; ++k) {
+            m_case.statements += "PAR_" + std::to_string(par) + " = LA[" + std::to_string(k) + "]\n";
+            m_case.outputs.push_back({par++, m_local[k]});
+        }
         m_case.name = "wide random process " + std::to_string(seed) + ":\n" + m_case.statements;
     }
     const Case& Get() const { return m_case; }
@@ -541,6 +581,7 @@ private:
     struct Store {
         std::string text;
         int par = 0, element = 0;
+        bool local = false; // an element of LA, not of DATA_1
         int32_t value = 0;
     };
 
@@ -583,8 +624,10 @@ private:
         if (Pick(3) == 0) {
             const Term index = Index();
             const Term value = Expression(2);
-            s.text = "DATA_1[" + index.text + "] = " + value.text + "\n";
-            s.element = index.value;
+            s.local = Pick(3) == 0;
+            s.text = (s.local ? "LA[" + index.text + " AND 7] = " : "DATA_1[" + index.text + "] = ") +
+                     value.text + "\n";
+            s.element = s.local ? index.value & 7 : index.value;
             s.value = value.value;
         } else {
             const Term value = Pick(4) == 0 ? Deep(6 + Pick(6)) : Expression(3);
@@ -598,7 +641,7 @@ private:
         if (s.par)
             m_case.outputs.push_back({s.par, s.value});
         else
-            m_data[s.element] = s.value;
+            (s.local ? m_local : m_data)[s.element] = s.value;
     }
     Term Constant() {
         static const Term kConstants[] = {{"0", 0},
@@ -656,6 +699,7 @@ private:
         case 3:
         case 4: {
             const Term index = Index();
+            if (Pick(3) == 0) return {"LA[" + index.text + " AND 7]", m_local[index.value & 7]};
             return {"DATA_1[" + index.text + "]", m_data[index.value]};
         }
         default:
@@ -697,10 +741,15 @@ private:
         }
     }
     // Operands nested to the right, each waiting in a register for the
-    // rest: A + (B * (C - (D ...))).
+    // rest: A + (B * (C - (D ...))); some of them quotients, which take
+    // registers of their own.
     Term Deep(int depth) {
         static const char* const kOps[] = {"+", "-", "*", "AND", "OR", "XOR"};
-        const Term a = Leaf();
+        Term a = Leaf();
+        if (Pick(3) != 0) {
+            const Term b = Divisor(Leaf());
+            a = {"(" + a.text + " / " + b.text + ")", Apply("/", a.value, b.value)};
+        }
         if (depth == 0) return a;
         const std::string op = kOps[Pick(6)];
         const Term b = Deep(depth - 1);
@@ -722,6 +771,7 @@ private:
     Case m_case;
     int32_t m_inputs[kInputs + 1] = {};
     int32_t m_data[16] = {};
+    int32_t m_local[8] = {};
 };
 
 TEST_F(ProgramValues, RandomWideProcessesKeepTheirValues) {
@@ -1117,9 +1167,11 @@ namespace {
 // in UNTIL; a line that fails reports its own error and none about its block.
 TEST_F(ProgramValues, DoubleComparesOfExpressionsBuild) {
     const std::string head = "DIM D1 AS DOUBLE\nDIM D4 AS DOUBLE\nDIM I AS INTEGER\n";
-    const char* const conditions[] = {"(D4 = (D1 + D1))",         "(D4 = D1 + D1)",
-                                      "(D4 = (0.375 + D1))",      "((D4 > D1 * D1) | (PAR_3 = 1))",
-                                      "((D1 - D4) <= (D1 / D4))", "((PAR_3 = 1) & (D4 <> (D1 + 1.0)))"};
+    const char* const conditions[] = {
+        "(D4 = (D1 + D1))", "(D4 = D1 + D1)", "(D4 = (0.375 + D1))", "((D4 > D1 * D1) | (PAR_3 = 1))",
+        "((D1 - D4) <= (D1 / D4))", "((PAR_3 = 1) & (D4 <> (D1 + 1.0)))",
+        // Numbers whose product overflows a FLOAT fold: no DOUBLE folds.
+        "(D4 / 1.0E-300 * 1E300 > D1)", "((D1 > D4) & (D1 < D4 * 1E300 * 1E300))"};
     for (int processor : {21062, 21160})
         for (const char* condition : conditions)
             for (const std::string& shape : {std::string("IF ") + condition + " THEN\nPAR_11 = 1\nENDIF\n",
@@ -1185,6 +1237,14 @@ TEST_F(ProgramValues, DeepNestsAndElementChainsBuildAndKeepTheirValues) {
              Nest("SHIFT_LEFT(", ",1)", 5, "PAR_2"),
          std::abs(value([&](int32_t v) { return element((v & 3) + 1); }, 6, a) - 100) +
              value(shiftLeft, 5, b)},
+        // Groups of divisions, each waiting in registers for the rest: where
+        // they run out, a group waits in a temporary.
+        {"PAR_10 = " + Nest("(PAR_1 * 7 / PAR_2) - (", ")", 10, "PAR_1"),
+         value([&](int32_t v) { return a * 7 / b - v; }, 10, a)},
+        {"PAR_10 = " + Nest("(PAR_1 * 3 / PAR_2) * (", ")", 10, "PAR_2"),
+         value([&](int32_t v) { return Wrap(int64_t{a * 3 / b} * v); }, 10, b)},
+        {"PAR_10 = DATA_1[(" + Nest("(PAR_1 * 7 / PAR_2) - (", ")", 9, "PAR_1") + ") AND 7]",
+         element(value([&](int32_t v) { return a * 7 / b - v; }, 9, a))},
     };
     for (const auto& row : rows)
         ASSERT_LT(row.statement.size(), 255u) << row.statement;
@@ -1227,6 +1287,7 @@ TEST_F(ProgramValues, DeepFloatNestsBuild) {
         "A = " + Nest("ABSI(", " + A)", 22, "A"),
         "IF (" + Nest("ARCTAN(", " * X)", 17, "FA[3]") + " > X) THEN\nA = 1\nENDIF",
         "DO\nA = A + 1\nUNTIL ((A > 3) | (" + Nest("SQRT(", " + 1.0)", 14, "X") + " < X))",
+        "X = " + Nest("(PAR_1 * 7 / PAR_2) * (", ")", 10, "X"),
     };
     for (int processor : {21062, 21160})
         for (int priority : {0, 1})
@@ -1430,6 +1491,411 @@ TEST_F(ProgramValues, RandomFloatProcessesKeepEveryBit) {
                             << par << " on the " << processor << " at level " << level << ", priority "
                             << priority << " of seed " << seed << ":\n"
                             << p.m_Statements;
+                    }
+                }
+    }
+}
+
+} // namespace
+
+namespace {
+
+// A node of an INTEGER expression and how it is written: its operator's
+// level (4 for a power, 3 for a leaf or a parenthesised whole, 2 for * and
+// /, 1 for the level of + - AND OR XOR, which reads from left to right).
+struct FoldTerm {
+    std::string text;
+    int32_t value;
+    int level;
+};
+
+// Random expressions whose operands are mostly numbers at the edges of the
+// range, written with as few parentheses as the levels allow, so that the
+// folds run across chains, parentheses, negations and built-ins of
+// constants; beside each, compares of them in IF, and the same expression
+// with its numbers read from inputs, which nothing folds.
+class RandomFoldProcess {
+public:
+    explicit RandomFoldProcess(uint32_t seed) : m_rng(seed) {
+        int par = kFirstOutput;
+        for (int n = 0; n < kStatements; ++n) {
+            if (Pick(3) == 0) {
+                for (;;) {
+                    const int relation = Pick(6);
+                    m_constant = Pick(4) != 0;
+                    const FoldTerm a = Expression(2 + Pick(2));
+                    const FoldTerm b = Pick(2) ? Leaf() : Expression(2);
+                    const std::string text = "IF (" + a.text + " " + tarvo_test::kRelations[relation] + " " +
+                                             b.text + ") THEN\nPAR_" + std::to_string(par) +
+                                             " = 1\nELSE\nPAR_" + std::to_string(par) + " = 2\nENDIF\n";
+                    if (text.size() > kLongestLine + 30) continue;
+                    m_case.statements += text;
+                    m_case.outputs.push_back(
+                        {par++, tarvo_test::RelationHolds(relation, a.value, b.value) ? 1 : 2});
+                    break;
+                }
+            } else {
+                for (;;) {
+                    m_constant = Pick(4) != 0;
+                    const FoldTerm t = Expression(3 + Pick(2));
+                    const std::string text = "PAR_" + std::to_string(par) + " = " + t.text + "\n";
+                    if (text.size() > kLongestLine) continue;
+                    m_case.statements += text;
+                    m_case.outputs.push_back({par++, t.value});
+                    break;
+                }
+            }
+        }
+        for (int n = 1; n <= kInputs; ++n)
+            m_case.inputs.push_back({n, kEdges[n - 1].value});
+        m_case.name = "random folds " + std::to_string(seed) + ":\n" + m_case.statements;
+    }
+    const Case& Get() const { return m_case; }
+
+private:
+    static constexpr int kStatements = 10, kFirstOutput = 20;
+    static constexpr size_t kLongestLine = 200;
+    struct Edge {
+        const char* text;
+        int32_t value;
+    };
+    // The numbers and, in the same order, the inputs PAR_1.. that hold them.
+    static constexpr Edge kEdges[] = {{"0", 0},
+                                      {"1", 1},
+                                      {"(-1)", -1},
+                                      {"2", 2},
+                                      {"3", 3},
+                                      {"(-7)", -7},
+                                      {"31", 31},
+                                      {"32", 32},
+                                      {"07FFFFFFFH", INT_MAX},
+                                      {"2147483647", INT_MAX},
+                                      {"(0 - 2147483647 - 1)", INT_MIN},
+                                      {"080000000H", INT_MIN},
+                                      {"0FFFFFFFFH", -1},
+                                      {"65535", 65535},
+                                      {"65536", 65536},
+                                      {"(-65536)", -65536},
+                                      {"0AAAAAAAAH", static_cast<int32_t>(0xAAAAAAAAu)},
+                                      {"46341", 46341}};
+    static constexpr int kInputs = static_cast<int>(std::size(kEdges));
+
+    int Pick(int n) { return static_cast<int>(m_rng() % static_cast<uint32_t>(n)); }
+
+    // A number, or now and then (always, in a line of inputs) the input
+    // that holds it.
+    FoldTerm Leaf() {
+        const int k = Pick(kInputs);
+        if (!m_constant || Pick(8) == 0) return {"PAR_" + std::to_string(k + 1), kEdges[k].value, 3};
+        return {kEdges[k].text, kEdges[k].value, 3};
+    }
+    static FoldTerm Group(const FoldTerm& t) {
+        return t.level == 3 ? t : FoldTerm{"(" + t.text + ")", t.value, 3};
+    }
+    FoldTerm Unary(const FoldTerm& a) {
+        const FoldTerm g = Group(a);
+        switch (Pick(6)) {
+        case 0:
+            return {"(-" + g.text + ")", Wrap(-int64_t{a.value}), 3};
+        case 1:
+            return {"NOT(" + a.text + ")", ~a.value, 3};
+        case 2:
+            return {"ABSI(" + a.text + ")", a.value == INT_MIN ? INT_MIN : (a.value < 0 ? -a.value : a.value),
+                    3};
+        case 3: {
+            const int k = Pick(4) == 0 ? 0 : Pick(2) ? 31 : Pick(32);
+            return {"SHIFT_LEFT(" + a.text + ", " + std::to_string(k) + ")",
+                    static_cast<int32_t>(static_cast<uint32_t>(a.value) << k), 3};
+        }
+        case 4: {
+            const int k = Pick(4) == 0 ? 0 : Pick(2) ? 31 : Pick(32);
+            return {"SHIFT_RIGHT(" + a.text + ", " + std::to_string(k) + ")",
+                    static_cast<int32_t>(static_cast<uint32_t>(a.value) >> k), 3};
+        }
+        default:
+            return {"(" + a.text + ")", a.value, 3};
+        }
+    }
+    // A power of a leaf with a small exponent, which becomes a product, or
+    // of a number, which folds; only one within the range, where the two agree.
+    FoldTerm Power() {
+        for (;;) {
+            const FoldTerm base = Leaf();
+            const int exponent = 2 + Pick(4);
+            const double p = std::pow(static_cast<double>(base.value), exponent);
+            if (std::fabs(p) < 2147483648.0)
+                return {base.text + " ^ " + std::to_string(exponent), static_cast<int32_t>(p), 4};
+        }
+    }
+    FoldTerm Expression(int depth) {
+        if (depth == 0 || Pick(6) == 0) return Pick(8) == 0 ? Power() : Leaf();
+        if (Pick(4) == 0) return Unary(Expression(depth - 1));
+        static const char* const kOps[] = {"+", "-", "*", "/", "AND", "OR", "XOR", "+", "-"};
+        const std::string op = kOps[Pick(9)];
+        const int level = op == "*" || op == "/" ? 2 : 1;
+        FoldTerm a = Expression(depth - 1), b = Expression(depth - 1);
+        if (op == "/")
+            for (int tries = 0; b.value == 0; ++tries)
+                b = tries < 8 ? Expression(depth - 1) : FoldTerm{"3", 3, 3};
+        // The left operand stands bare at its own level or above, the right
+        // one only above it.
+        const std::string left = a.level >= level ? a.text : Group(a).text;
+        const std::string right = b.level > level ? b.text : Group(b).text;
+        return {left + " " + op + " " + right, Apply(op, a.value, b.value), level};
+    }
+
+    bool m_constant = true;
+    std::mt19937 m_rng;
+    Case m_case;
+};
+
+TEST_F(ProgramValues, RandomFoldsComputeWhatTheSourceSays) {
+    std::vector<Case> cases;
+    for (uint32_t seed = 1; seed <= uint32_t(tarvo_test::TestRounds(30)); ++seed)
+        cases.push_back(RandomFoldProcess(seed).Get());
+    ExpectValues(*this, cases, [&](const Case& c, const Road& road, std::string& failure) {
+        return Event(c.declarations, c.statements, road.processor, road.level, failure, road.priority,
+                     road.where);
+    });
+}
+
+} // namespace
+
+namespace {
+
+// The DOUBLE library's routines, computed by the host in binary64: A's
+// address in I7, B's in I6, a SUB's result at the address in word 3 of the
+// argument block, a FUNCTION's result in R15 (F15), a FLOAT argument in F14.
+// The argument block lies where `PlaceArgumentBlock` puts it.
+constexpr uint32_t kStruct = 0x200, kStructWords = 0x300, kBlock = 0x400, kDoubles = 0x4000;
+
+double DoubleAt(const SharcTextMachine& m, uint32_t at) {
+    const auto word = [&](uint32_t a) {
+        auto it = m.mem.find(a);
+        return it == m.mem.end() ? 0u : it->second;
+    };
+    return std::bit_cast<double>(uint64_t{word(at)} << 32 | word(at + 1));
+}
+void SetDouble(SharcTextMachine& m, uint32_t at, double v) {
+    const uint64_t bits = std::bit_cast<uint64_t>(v);
+    m.mem[at] = static_cast<uint32_t>(bits >> 32);
+    m.mem[at + 1] = static_cast<uint32_t>(bits);
+}
+
+void PlaceArgumentBlock(SharcTextMachine& m) {
+    m.symbols["@IGN@LD@@PROCESSSTRUKTGL"] = kStruct;
+    m.mem[kStruct + 1] = kStructWords; // M5 = 1: this process's words
+    m.mem[kStructWords + 0x10] = kBlock;
+    m.dm["@IGN@LD@@PROCESSSTRUKT"] = kStructWords;
+}
+
+// Every DOUBLE of the program (variables and temporaries) two words of its own.
+void PlaceDoubles(SharcTextMachine& m, const Lines& program) {
+    static const std::regex kDouble(R"(@DLN@[A-Z0-9_@]+)");
+    uint32_t next = kDoubles;
+    for (const std::string& line : program)
+        for (std::sregex_iterator it(line.begin(), line.end(), kDouble), end; it != end; ++it)
+            if (m.symbols.emplace(it->str(), next).second) next += 2;
+}
+
+void RunDoubleRoutine(SharcTextMachine& m, const std::string& target) {
+    std::string name = target.substr(target.rfind('@') + 1);
+    for (const char* priority : {"HIGH", "LOW"})
+        if (name.ends_with(priority)) name.resize(name.size() - std::strlen(priority));
+    const double a = DoubleAt(m, m.i[7]), b = DoubleAt(m, m.i[6]);
+    const uint32_t result = m.mem[kBlock + 3];
+    if (name == "DOUBLE_ADD") SetDouble(m, result, a + b);
+    if (name == "DOUBLE_SUB") SetDouble(m, result, a - b);
+    if (name == "DOUBLE_MUL") SetDouble(m, result, a * b);
+    if (name == "DOUBLE_DIV") SetDouble(m, result, a / b);
+    if (name == "DOUBLE_EQ") m.r[15] = a == b;
+    if (name == "DOUBLE_GT") m.r[15] = a > b;
+    if (name == "DOUBLE_GE") m.r[15] = a >= b;
+    if (name == "DOUBLE_TO_FLOAT") m.r[15] = std::bit_cast<uint32_t>(static_cast<float>(a));
+    if (name == "FLOAT_TO_DOUBLE") SetDouble(m, m.i[7], std::bit_cast<float>(m.r[14]));
+    // A stale address shows as a result written to address 0.
+    m.mem[kBlock + 3] = 0;
+    // The routine leaves the registers of its list changed: R0 to R13 (I5
+    // too for the four operations), R4 to R9 and R12 for FLOAT_TO_DOUBLE.
+    for (int k = 0; k <= 13; ++k)
+        if (name != "FLOAT_TO_DOUBLE" || (k >= 4 && k <= 9) || k == 12) m.r[k] = 0xDEAD0000u + k;
+    if (name == "DOUBLE_ADD" || name == "DOUBLE_SUB" || name == "DOUBLE_MUL" || name == "DOUBLE_DIV")
+        m.i[5] = 0xDEAD0005u;
+}
+
+// A DOUBLE piece of source, its value, and its level as FoldTerm has it.
+struct DoubleTerm {
+    std::string text;
+    double value;
+    int level;
+};
+
+// Random processes of DOUBLE variables: assigned from INTEGER and FLOAT
+// inputs, from numbers and from expressions of the DOUBLEs and numbers,
+// written with as few parentheses as the levels allow; compared in IF
+// and ELSE, alone or beside a compare of INTEGERs, whose registers the
+// routines must not change; stored back into INTEGER and FLOAT inputs.
+class RandomDoubleProcess {
+public:
+    static constexpr int kDoubles = 4, kInputs = 4, kStatements = 12, kFirstOutput = 10;
+
+    explicit RandomDoubleProcess(uint32_t seed) : m_rng(seed) {
+        static const int32_t kIntegers[] = {0, 1, -1, 3, 16777217, INT_MAX, INT_MIN, 123456789, -7};
+        static const float kFloats[] = {0.0f, -0.0f, 0.1f, -2.5f, 1e-30f, 3.0e38f, 16777216.0f, 1.0f / 3.0f};
+        for (int n = 1; n <= kInputs; ++n) {
+            ints[n] = kIntegers[Pick(static_cast<int>(std::size(kIntegers)))];
+            floats[n] = kFloats[Pick(static_cast<int>(std::size(kFloats)))];
+        }
+        for (int k = 1; k <= kDoubles; ++k) {
+            const int n = 1 + Pick(kInputs);
+            statements += "D" + std::to_string(k) + " = PAR_" + std::to_string(n) + "\n";
+            m_d[k] = ints[n];
+        }
+        int par = kFirstOutput;
+        for (int n = 0; n < kStatements; ++n) {
+            const int kind = Pick(6);
+            if (kind == 0) {
+                const int k = 1 + Pick(kDoubles), f = 1 + Pick(kInputs);
+                statements += "D" + std::to_string(k) + " = FPAR_" + std::to_string(f) + "\n";
+                m_d[k] = floats[f];
+            } else if (kind <= 2) {
+                const int k = 1 + Pick(kDoubles);
+                const DoubleTerm t = Expression(2 + Pick(2));
+                statements += "D" + std::to_string(k) + " = " + t.text + "\n";
+                m_d[k] = t.value;
+            } else if (kind == 3) {
+                // One compare of DOUBLEs, or two joined by AND or OR, the
+                // other maybe one of INTEGER inputs.
+                std::string text[2];
+                bool holds[2] = {};
+                const int parts = 1 + Pick(2);
+                bool numbersAlone = false;
+                for (int k = 0; k < parts; ++k) {
+                    const int relation = Pick(6);
+                    if (k == 1 && Pick(2)) {
+                        const int x = 1 + Pick(kInputs), y = 1 + Pick(kInputs);
+                        text[k] = "(PAR_" + std::to_string(x) + " - PAR_" + std::to_string(y) + " " +
+                                  tarvo_test::kRelations[relation] + " PAR_" + std::to_string(x) + ")";
+                        holds[k] =
+                            tarvo_test::RelationHolds(relation, Wrap(int64_t{ints[x]} - ints[y]), ints[x]);
+                        continue;
+                    }
+                    const DoubleTerm a = Expression(1 + Pick(2)), b = Expression(1);
+                    // Numbers alone compare as FLOAT.
+                    numbersAlone = numbersAlone || (a.text + b.text).find('D') == std::string::npos;
+                    text[k] = "(" + a.text + " " + tarvo_test::kRelations[relation] + " " + b.text + ")";
+                    holds[k] = tarvo_test::RelationHolds(relation, a.value, b.value);
+                }
+                if (numbersAlone) continue;
+                const bool both = Pick(2) != 0;
+                const std::string condition =
+                    parts == 1 ? text[0] : "(" + text[0] + (both ? " AND " : " OR ") + text[1] + ")";
+                const bool taken = parts == 1 ? holds[0] : both ? holds[0] && holds[1] : holds[0] || holds[1];
+                statements += "IF " + condition + " THEN\nPAR_" + std::to_string(par) + " = 1\nELSE\nPAR_" +
+                              std::to_string(par) + " = 2\nENDIF\n";
+                parOutputs.push_back({par++, taken ? 1 : 2});
+            } else {
+                // Back into a FLOAT input, or an INTEGER one through FLOAT, cut
+                // toward zero, where the FLOAT lies in range.
+                const int k = 1 + Pick(kDoubles);
+                const float f = static_cast<float>(m_d[k]);
+                const bool integer = kind == 4 && std::fabs(f) < 2147483648.0f;
+                statements +=
+                    (integer ? "PAR_" : "FPAR_") + std::to_string(par) + " = D" + std::to_string(k) + "\n";
+                if (integer)
+                    parOutputs.push_back({par++, static_cast<int32_t>(f)});
+                else
+                    fparOutputs.push_back({par++, std::bit_cast<uint32_t>(f)});
+            }
+        }
+        for (int k = 1; k <= kDoubles; ++k)
+            doubles[k] = m_d[k];
+    }
+
+    std::string statements;
+    int32_t ints[kInputs + 1] = {};
+    float floats[kInputs + 1] = {};
+    double doubles[kDoubles + 1] = {};
+    std::vector<std::pair<int, int32_t>> parOutputs;
+    std::vector<std::pair<int, uint32_t>> fparOutputs;
+
+private:
+    int Pick(int n) { return static_cast<int>(m_rng() % static_cast<uint32_t>(n)); }
+
+    DoubleTerm Leaf() {
+        static const std::pair<const char*, double> kNumbers[] = {
+            {"0.1", 0.1}, {"2.5", 2.5}, {"3.0", 3.0}, {"1E300", 1e300}, {"0.0", 0.0}, {"1.0E-300", 1e-300}};
+        if (Pick(4) == 0) {
+            const auto& [text, value] = kNumbers[Pick(static_cast<int>(std::size(kNumbers)))];
+            return {text, value, 3};
+        }
+        const int k = 1 + Pick(kDoubles);
+        return {"D" + std::to_string(k), m_d[k], 3};
+    }
+    static DoubleTerm Group(const DoubleTerm& t) {
+        return t.level == 3 ? t : DoubleTerm{"(" + t.text + ")", t.value, 3};
+    }
+    DoubleTerm Expression(int depth) {
+        if (depth == 0 || Pick(5) == 0) return Leaf();
+        static const char* const kOps[] = {"+", "-", "*", "/"};
+        const int op = Pick(4);
+        const int level = op >= 2 ? 2 : 1;
+        const DoubleTerm a = Expression(depth - 1);
+        DoubleTerm b = Expression(depth - 1);
+        // A division by numbers of 0 is refused (error 99); by a DOUBLE of
+        // 0 it gives an infinity or a NaN.
+        if (op == 3 && b.value == 0 && b.text.find('D') == std::string::npos) b = {"3.0", 3.0, 3};
+        const double v = op == 0   ? a.value + b.value
+                         : op == 1 ? a.value - b.value
+                         : op == 2 ? a.value * b.value
+                                   : a.value / b.value;
+        const std::string left = a.level >= level ? a.text : Group(a).text;
+        const std::string right = b.level > level ? b.text : Group(b).text;
+        const std::string text = left + " " + kOps[op] + " " + right;
+        // Numbers alone that overflow are refused (error 99).
+        if (!std::isfinite(v) && text.find('D') == std::string::npos) return Leaf();
+        return {text, v, level};
+    }
+
+    std::mt19937 m_rng;
+    double m_d[kDoubles + 1] = {};
+};
+
+TEST_F(ProgramValues, RandomDoubleProcessesComputeInBinary64) {
+    const std::string declarations =
+        "DIM D1 AS DOUBLE\nDIM D2 AS DOUBLE\nDIM D3 AS DOUBLE\nDIM D4 AS DOUBLE\n";
+    for (uint32_t seed = 1; seed <= uint32_t(tarvo_test::TestRounds(10)); ++seed) {
+        const RandomDoubleProcess p(seed);
+        for (int processor : {21062, 21160})
+            for (int level : {0, 1, 2})
+                for (int priority : {0, 1}) {
+                    std::string failure;
+                    const Lines event = Event(DoubleImport(processor) + declarations, p.statements, processor,
+                                              level, failure, priority);
+                    ASSERT_EQ(failure, "") << p.statements;
+                    SharcTextMachine m;
+                    std::string unknown;
+                    ASSERT_TRUE(m.Load(event, unknown)) << unknown << "\n" << p.statements;
+                    PlaceArgumentBlock(m);
+                    PlaceDoubles(m, event);
+                    m.libraryCall = RunDoubleRoutine;
+                    for (int n = 1; n <= RandomDoubleProcess::kInputs; ++n) {
+                        m.dm[Par(n)] = static_cast<uint32_t>(p.ints[n]);
+                        m.dm["@KGN@LD@FPAR_" + std::to_string(n)] = std::bit_cast<uint32_t>(p.floats[n]);
+                    }
+                    ASSERT_TRUE(m.Run()) << m.fault;
+                    const std::string road = " on the " + std::to_string(processor) + " at level " +
+                                             std::to_string(level) + ", priority " +
+                                             std::to_string(priority) + " of seed " + std::to_string(seed) +
+                                             ":\n" + p.statements;
+                    for (const auto& [n, v] : p.parOutputs)
+                        EXPECT_EQ(static_cast<int32_t>(m.dm[Par(n)]), v) << "PAR_" << n << road;
+                    for (const auto& [n, bits] : p.fparOutputs)
+                        EXPECT_EQ(m.dm["@KGN@LD@FPAR_" + std::to_string(n)], bits) << "FPAR_" << n << road;
+                    for (int k = 1; k <= RandomDoubleProcess::kDoubles; ++k) {
+                        const double d = DoubleAt(m, m.symbols["@DLN@LDD" + std::to_string(k)]);
+                        EXPECT_EQ(std::bit_cast<uint64_t>(d), std::bit_cast<uint64_t>(p.doubles[k]))
+                            << "D" << k << " = " << d << ", not " << p.doubles[k] << road;
                     }
                 }
     }

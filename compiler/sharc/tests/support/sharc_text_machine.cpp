@@ -87,7 +87,10 @@ bool SharcTextMachine::Decode(const std::string& t, Op& op) {
     static const std::regex kFromIndex(R"(^R(\d+)=I(\d+);$)");
     static const std::regex kFromModify(R"(^R(\d+)=M(\d+);$)");
     static const std::regex kSymbolValue(R"(^R(\d+)=(@[^;]*);$)");
+    static const std::regex kIndexSymbol(R"(^I(\d+)=(@[^;]*);$)");
+    static const std::regex kIndexLoad(R"(^I(\d+)=DM\((@[^,)]*)\);$)");
     static const std::regex kIOrM(R"(^[IM]\d+=.*;$)");
+    static const std::regex kStorePc(R"(^DM\([^)]*\)=PC;$)");
     static const std::regex kModifySymbol(R"(^M(\d+)=(@[^;]*);$)");
     static const std::regex kMathCall(R"(^JUMP@CALL_ADDRESS@(1\d);$)");
     static const std::regex kBinary(R"(^R(\d+)=R(\d+)(\+|-|AND|OR|XOR)R(\d+);$)");
@@ -103,7 +106,8 @@ bool SharcTextMachine::Decode(const std::string& t, Op& op) {
     static const std::regex kCompare(R"(^COMP\(R(\d+),R(\d+)\);$)");
     static const std::regex kFCompare(R"(^COMP\(F(\d+),F(\d+)\);$)");
     static const std::regex kJump(R"(^JUMPR?\(PC,([A-Z_][A-Z0-9_]*)\)(\(DB\))?;$)");
-    static const std::regex kLibraryCall(R"(^CALL\(PC,@CALL@LIB[^)]*\)(\(DB\))?;$)");
+    // A low-priority process jumps to a routine, which comes back behind the jump.
+    static const std::regex kLibraryCall(R"(^(?:CALL|JUMP)\(PC,(@CALL@LIB[^)]*)\)(\(DB\))?;$)");
     static const std::regex kFloatOf(R"(^F(\d+)=FLOATR(\d+);$)");
     static const std::regex kToFixed(R"(^R(\d+)=(TRUNC|FIX)F(\d+);$)");
     static const std::regex kRecips(R"(^F(\d+)=RECIPSF(\d+);$)");
@@ -173,7 +177,13 @@ bool SharcTextMachine::Decode(const std::string& t, Op& op) {
         op.label = m[2].str();
     } else if (std::regex_match(t, m, kMathCall)) {
         op = Op(Kind::MathCall, 0, 0, 0, static_cast<uint32_t>(reg(1)));
-    } else if (std::regex_match(t, m, kIOrM)) {
+    } else if (std::regex_match(t, m, kIndexSymbol)) {
+        op = Op(Kind::IndexSymbol, reg(1));
+        op.label = m[2].str();
+    } else if (std::regex_match(t, m, kIndexLoad)) {
+        op = Op(Kind::IndexLoad, reg(1));
+        op.label = m[2].str();
+    } else if (std::regex_match(t, m, kIOrM) || std::regex_match(t, kStorePc)) {
         op = Op(Kind::Nothing); // the data pointer and other address set-ups
     } else if (std::regex_match(t, m, kLoad)) {
         const int d = reg(1);
@@ -231,7 +241,8 @@ bool SharcTextMachine::Decode(const std::string& t, Op& op) {
         op.delayed = m[2].matched;
     } else if (std::regex_match(t, m, kLibraryCall)) {
         op = Op(Kind::LibraryCall);
-        op.delayed = m[1].matched;
+        op.label = m[1].str();
+        op.delayed = m[2].matched;
     } else if (t == "RTS;") {
         op = Op(Kind::Return);
     } else if (std::regex_match(t, m, kFloatOf)) {

@@ -7,8 +7,10 @@
 // parts, DATA and string access through I and M registers into a
 // word-addressed memory (DM(I, M) post-modifies I, DM(M, I) does not), and
 // the optimiser's control flow: delayed branches and library calls with their
-// two delay slots, RTS; the math built-ins' run-time routines, which change
-// the registers of their save lists. Numbers are hexadecimal, as the assembler reads them.
+// two delay slots (or a low-priority process's jump to the routine), RTS,
+// and what a routine does where the test gives it; the math built-ins'
+// run-time routines, which change the registers of their save lists.
+// Numbers are hexadecimal, as the assembler reads them.
 // A program is decoded once and then run many times.
 #pragma once
 
@@ -17,6 +19,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -38,6 +41,10 @@ public:
     double seedError = 0;
     // Float results cut toward zero instead of rounded to the nearest.
     bool truncate = false;
+    // What a library routine does, given the call's target (such as
+    // "@CALL@LIB@DOUBLE_GTHIGH"), run once its delay slots have run; without
+    // it a routine changes nothing.
+    std::function<void(SharcTextMachine&, const std::string&)> libraryCall;
 
     // Decodes the lines (one instruction per line; several per element are
     // split). False with `unknown` set for a line outside the subset.
@@ -73,8 +80,9 @@ public:
     // when the step limit ends it or a branch stands in a delay slot.
     bool Run(long steps = 1000000) {
         fault.clear();
-        int slots = 0;     // delay-slot instructions still to run
-        long pending = -1; // where the delayed branch goes (-1: on)
+        int slots = 0;       // delay-slot instructions still to run
+        long pending = -1;   // where the delayed branch goes (-1: on)
+        std::string routine; // the library routine a delayed call runs
         for (size_t pc = 0; pc < m_Ops.size();) {
             if (--steps < 0) return fault = "the step limit", false;
             // The parts of one instruction read the registers as they were
@@ -96,15 +104,21 @@ public:
             for (const Write& w : writes)
                 *w.target = w.value;
             pc = last + 1;
+            const bool call = holds && first.kind == Kind::LibraryCall;
             if (branch && first.delayed) {
                 slots = 2;
                 pending = jump;
+                if (call) routine = first.label;
             } else if (jump >= 0) {
                 pc = static_cast<size_t>(jump);
+            } else if (call && libraryCall) {
+                libraryCall(*this, first.label);
             }
-            if (inSlot && --slots == 0 && pending >= 0) {
-                pc = static_cast<size_t>(pending);
+            if (inSlot && --slots == 0) {
+                if (pending >= 0) pc = static_cast<size_t>(pending);
                 pending = -1;
+                if (!routine.empty() && libraryCall) libraryCall(*this, routine);
+                routine.clear();
             }
         }
         return true;
@@ -163,6 +177,8 @@ private:
         LibraryCall,  // a routine that changes nothing the tests look at
         MathCall,     // run-time routine 10..19 of the math built-ins
         ModifySymbol, // Mn = symbol: a word of its own for each symbol
+        IndexSymbol,  // In = symbol: its number where `symbols` holds it
+        IndexLoad,    // In = DM(symbol)
         Return
     };
     struct Op {
@@ -224,10 +240,15 @@ private:
 
     // A symbol an M register is loaded with: a word of its own, far from the
     // tests' DATA.
+    // A symbol's address: the test's, or one of its own 100H words apart from
+    // the others; "symbol+n" lies n words behind it.
     uint32_t SymbolAddress(const std::string& symbol) {
+        const size_t plus = symbol.find('+');
+        if (plus != std::string::npos)
+            return SymbolAddress(symbol.substr(0, plus)) + Hex(symbol.substr(plus + 1));
         const auto it = symbols.find(symbol);
         if (it != symbols.end()) return it->second;
-        return m_Automatic.try_emplace(symbol, 0x40000u + static_cast<uint32_t>(m_Automatic.size()))
+        return m_Automatic.try_emplace(symbol, 0x40000u + 0x100u * static_cast<uint32_t>(m_Automatic.size()))
             .first->second;
     }
     // The math routines: SIN and COS take and give F15, the others F0; each
@@ -338,7 +359,7 @@ private:
             set(m[op.x]);
             break;
         case Kind::SymbolValue:
-            set(symbols.at(op.label));
+            set(SymbolAddress(op.label));
             break;
         case Kind::Add:
             alu(x + y);
@@ -441,6 +462,12 @@ private:
             break;
         case Kind::MathCall:
             MathRoutine(static_cast<int>(op.value), w);
+            break;
+        case Kind::IndexSymbol:
+            if (auto it = symbols.find(op.label); it != symbols.end()) w.push_back({&i[op.d], it->second});
+            break;
+        case Kind::IndexLoad:
+            w.push_back({&i[op.d], SymbolWord(op)});
             break;
         case Kind::ModifySymbol:
             w.push_back({&m[op.d], SymbolAddress(op.label)});
