@@ -6,6 +6,9 @@
 // DATA elements, and stores and loads through addresses.
 #include "mibo/target.h"
 
+#include "mibo/expr/symbols.h"
+#include "mibo/program.h"
+
 #include "mibo/tests/support/reference_values.h"
 #include "mibo/tests/support/ring_machine.h"
 
@@ -19,6 +22,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -49,6 +53,8 @@ enum class Kind {
     Peek,      // PEEK(GLOBAL_ADR_POINTER(kids[0]))
     PeekPtr,   // PEEK(PTR + offset)
     Call,      // FUNCTION name(kids...)
+    Compare,   // (kids[0] name kids[1]), a condition
+    Logic,     // (kids[0] AND/OR kids[1]), op 'A' or 'O'
 };
 
 struct Expr {
@@ -67,15 +73,14 @@ ExprP Node(Kind kind) {
     return e;
 }
 
-enum class Do { Assign, Inc, Dec, Poke, SetPtr, PokePtr, If, For, CallSub };
+enum class Do { Assign, Inc, Dec, Poke, SetPtr, PokePtr, If, For, DoUntil, Select, CallSub };
 
 struct Stmt {
     Do what = Do::Assign;
     ExprP target;            // Assign, Inc, Dec, Poke, SetPtr
     ExprP value;             // Assign, Poke, PokePtr
     int offset = 0;          // PokePtr
-    ExprP left, right;       // If
-    std::string relation;    // If
+    ExprP left;              // If: the condition
     std::vector<Stmt> body;  // If (then), For
     std::vector<Stmt> other; // If (else)
     std::string loopVar;     // For
@@ -83,6 +88,9 @@ struct Stmt {
     std::string callee;      // CallSub
     std::vector<ExprP> args; // CallSub
     bool parenthesised = false;
+    // Select: the case values and bodies; `other` is the CASEELSE body when hasElse.
+    std::vector<std::pair<std::vector<int>, std::vector<Stmt>>> cases;
+    bool hasElse = false;
 };
 
 struct ParamInfo {
@@ -159,6 +167,10 @@ std::string Text(const ExprP& e, const Routine* in) {
         return "PEEK(GLOBAL_ADR_POINTER(" + Text(e->kids[0], in) + "))";
     case Kind::PeekPtr:
         return e->value ? "PEEK(PTR+" + std::to_string(e->value) + ")" : "PEEK(PTR)";
+    case Kind::Compare:
+        return "(" + Text(e->kids[0], in) + e->name + Text(e->kids[1], in) + ")";
+    case Kind::Logic:
+        return "(" + Text(e->kids[0], in) + (e->op == 'A' ? " AND " : " OR ") + Text(e->kids[1], in) + ")";
     }
     return {};
 }
@@ -185,7 +197,7 @@ void Print(const std::vector<Stmt>& body, const Routine* in, std::vector<std::st
                           Text(s.value, in));
             break;
         case Do::If:
-            out.push_back(pad + "IF (" + Text(s.left, in) + s.relation + Text(s.right, in) + ") THEN");
+            out.push_back(pad + "IF " + Text(s.left, in) + " THEN");
             Print(s.body, in, out, indent + 2);
             if (!s.other.empty()) {
                 out.push_back(pad + "ELSE");
@@ -197,6 +209,29 @@ void Print(const std::vector<Stmt>& body, const Routine* in, std::vector<std::st
             out.push_back(pad + "FOR " + s.loopVar + " = 1 TO " + std::to_string(s.count));
             Print(s.body, in, out, indent + 2);
             out.push_back(pad + "NEXT " + s.loopVar);
+            break;
+        case Do::DoUntil:
+            out.push_back(pad + s.loopVar + " = 0");
+            out.push_back(pad + "DO");
+            Print(s.body, in, out, indent + 2);
+            out.push_back(pad + "  " + s.loopVar + " = " + s.loopVar + " + 1");
+            out.push_back(pad + "UNTIL (" + s.loopVar + " >= " + std::to_string(s.count) + ")");
+            break;
+        case Do::Select:
+            // A "(" right after the keyword would open an argument list.
+            out.push_back(pad + "SELECTCASE 3&(" + Text(s.value, in) + ")");
+            for (const auto& [values, body] : s.cases) {
+                std::string line = pad + "CASE ";
+                for (size_t k = 0; k < values.size(); ++k)
+                    line += (k ? ", " : "") + std::to_string(values[k]);
+                out.push_back(line);
+                Print(body, in, out, indent + 2);
+            }
+            if (s.hasElse) {
+                out.push_back(pad + "CASEELSE");
+                Print(s.other, in, out, indent + 2);
+            }
+            out.push_back(pad + "ENDSELECT");
             break;
         case Do::CallSub: {
             // A "(" after the name opens the argument list.
@@ -381,6 +416,20 @@ private:
             Run(r->body, inner);
             return inner.result;
         }
+        case Kind::Compare: {
+            const int32_t a = Eval(e->kids[0], f), b = Eval(e->kids[1], f);
+            const std::string& r = e->name;
+            return r == "="    ? a == b
+                   : r == "<>" ? a != b
+                   : r == "<"  ? a < b
+                   : r == ">"  ? a > b
+                   : r == "<=" ? a <= b
+                               : a >= b;
+        }
+        case Kind::Logic: {
+            const bool a = Eval(e->kids[0], f) != 0, b = Eval(e->kids[1], f) != 0;
+            return e->op == 'A' ? a && b : a || b;
+        }
         }
         return 0;
     }
@@ -415,16 +464,25 @@ private:
             case Do::PokePtr:
                 At({pointer.name, pointer.index + s.offset}) = Eval(s.value, f);
                 break;
-            case Do::If: {
-                const int32_t a = Eval(s.left, f), b = Eval(s.right, f);
-                const std::string& r = s.relation;
-                const bool holds = r == "="    ? a == b
-                                   : r == "<>" ? a != b
-                                   : r == "<"  ? a < b
-                                   : r == ">"  ? a > b
-                                   : r == "<=" ? a <= b
-                                               : a >= b;
-                Run(holds ? s.body : s.other, f);
+            case Do::If:
+                Run(Eval(s.left, f) ? s.body : s.other, f);
+                break;
+            case Do::DoUntil: {
+                int32_t& k = At({s.loopVar, 0});
+                k = 0;
+                do {
+                    Run(s.body, f);
+                    k = ApplyOperator_mibo('+', k, 1);
+                } while (k < s.count);
+                break;
+            }
+            case Do::Select: {
+                const int32_t v = Eval(s.value, f) & 3;
+                const std::vector<Stmt>* chosen = s.hasElse ? &s.other : nullptr;
+                for (const auto& [values, body] : s.cases)
+                    for (const int c : values)
+                        if (c == v) chosen = &body;
+                if (chosen) Run(*chosen, f);
                 break;
             }
             case Do::For: {
@@ -472,7 +530,7 @@ public:
                 end = source.find("\r\n", at);
                 longest = std::max(longest, end - at);
             }
-            if (longest <= 200) return p;
+            if (longest <= 240) return p;
         }
     }
 
@@ -744,10 +802,14 @@ private:
     }
 
     // No call in an argument: every use of a parameter would repeat it.
+    // A call as an argument, rarely, and none in its own arguments: every
+    // use of a parameter repeats its argument.
     std::vector<ExprP> Arguments(const Routine& callee, int depth) {
         const bool calls = m_NoCalls;
-        m_NoCalls = true;
+        m_NoCalls = calls || m_ArgumentDepth > 0 || Pick(4) != 0;
+        ++m_ArgumentDepth;
         std::vector<ExprP> args = ArgumentsWithoutCalls(callee, depth);
+        --m_ArgumentDepth;
         m_NoCalls = calls;
         return args;
     }
@@ -799,7 +861,7 @@ private:
     }
 
     ExprP Operand(int depth) {
-        if (depth == 0 || Pick(10) < 4) return Leaf(depth);
+        if (depth == 0 || Pick(10) < leafTenths) return Leaf(depth);
         switch (Pick(6)) {
         case 0: {
             auto e = Node(Kind::Builtin);
@@ -843,7 +905,7 @@ private:
     // A chain at one level, some operands multiplied by a leaf or divided by a constant.
     ExprP Expression(int depth) {
         ExprP e = Operand(depth);
-        const int length = depth == 0 ? PickIn(0, 1) : PickIn(0, 3);
+        const int length = depth == 0 ? PickIn(0, 1) : PickIn(0, chainMost);
         static const char kOps[] = "+-&|%";
         for (int k = 0; k < length; ++k) {
             ExprP r = Operand(depth);
@@ -853,6 +915,24 @@ private:
             }
             e = Binary(kOps[Pick(5)], e, r);
         }
+        return e;
+    }
+
+    // One comparison, or two joined by AND or OR, each side of them again
+    // one or two.
+    ExprP Condition(int parts) {
+        if (parts > 1 && Pick(3) == 0) {
+            auto e = Node(Kind::Logic);
+            e->op = Pick(2) ? 'A' : 'O';
+            e->kids.push_back(Condition(parts - 1));
+            e->kids.push_back(Condition(parts - 1));
+            return e;
+        }
+        static const char* const relations[] = {"=", "<>", "<", ">", "<=", ">="};
+        auto e = Node(Kind::Compare);
+        e->name = relations[Pick(6)];
+        e->kids.push_back(Expression(2));
+        e->kids.push_back(Expression(1));
         return e;
     }
 
@@ -870,7 +950,7 @@ private:
         case 1:
         case 2:
             s.target = Place(2, false).place;
-            s.value = Expression(PickIn(1, 3));
+            s.value = Expression(PickIn(1, valueDepth));
             break;
         case 3:
             s.what = Pick(2) ? Do::Inc : Do::Dec;
@@ -905,21 +985,33 @@ private:
         case 7:
             if (nesting > 0) {
                 s.what = Do::If;
-                s.left = Expression(2);
-                s.right = Expression(1);
-                static const char* const relations[] = {"=", "<>", "<", ">", "<=", ">="};
-                s.relation = relations[Pick(6)];
+                s.left = Condition(2);
                 s.body = Body(PickIn(1, 3), loopDepth, nesting - 1);
                 if (Pick(2)) s.other = Body(PickIn(1, 3), loopDepth, nesting - 1);
                 break;
             }
             [[fallthrough]];
         case 8:
+            if (nesting > 0 && Pick(3) == 0) {
+                s.what = Do::Select;
+                s.value = Expression(2);
+                std::vector<int> values = {0, 1, 2, 3};
+                std::shuffle(values.begin(), values.end(), m_Rng);
+                const int used = PickIn(1, 4);
+                for (int k = 0; k < used;) {
+                    const int together = PickIn(1, used - k);
+                    s.cases.push_back({std::vector<int>(values.begin() + k, values.begin() + k + together),
+                                       Body(PickIn(0, 2), loopDepth, nesting - 1)});
+                    k += together;
+                }
+                s.hasElse = Pick(2) == 0;
+                if (s.hasElse) s.other = Body(PickIn(1, 2), loopDepth, nesting - 1);
+                break;
+            }
             if (nesting > 0 && loopDepth < 2) {
-                s.what = Do::For;
+                s.what = Pick(3) ? Do::For : Do::DoUntil;
                 s.loopVar = (m_Routine ? "L" + m_Routine->name.substr(2) : std::string("")) + "K" +
                             std::to_string(loopDepth + 1);
-                if (!m_Routine) s.loopVar = "K" + std::to_string(loopDepth + 1);
                 s.count = PickIn(1, 3);
                 s.body = Body(PickIn(1, 3), loopDepth + 1, nesting - 1);
                 break;
@@ -951,6 +1043,13 @@ private:
     std::string m_FilledArray;
     bool m_PointerValid = false, m_PointerOffsets = false;
     bool m_NoCalls = false;
+    int m_ArgumentDepth = 0;
+
+public:
+    // Longer chains and deeper groups: the ring and its temporaries under pressure.
+    int chainMost = 3;
+    int valueDepth = 3;
+    int leafTenths = 4; // how often an operand is a leaf, in tenths
 };
 
 // ---------------------------------------------------------------------------
@@ -971,11 +1070,12 @@ void Clone(std::vector<Stmt>& body) {
         s.target = Clone(s.target);
         s.value = Clone(s.value);
         s.left = Clone(s.left);
-        s.right = Clone(s.right);
         for (ExprP& a : s.args)
             a = Clone(a);
         Clone(s.body);
         Clone(s.other);
+        for (auto& c : s.cases)
+            Clone(c.second);
     }
 }
 
@@ -1017,6 +1117,18 @@ private:
     }
 
     void Lists(std::vector<Stmt>& body) {
+        // The halves of a list first, then its statements one by one.
+        if (body.size() > 1) {
+            const auto half = static_cast<ptrdiff_t>(body.size() / 2);
+            if (Next()) {
+                body.erase(body.begin(), body.begin() + half);
+                return;
+            }
+            if (Next()) {
+                body.erase(body.begin() + half, body.end());
+                return;
+            }
+        }
         for (size_t i = 0; i < body.size() && !m_Done; ++i) {
             if (Next()) {
                 body.erase(body.begin() + static_cast<ptrdiff_t>(i));
@@ -1024,6 +1136,8 @@ private:
             }
             Lists(body[i].body);
             Lists(body[i].other);
+            for (auto& c : body[i].cases)
+                Lists(c.second);
         }
     }
 
@@ -1074,6 +1188,14 @@ private:
         case Kind::Call:
             Arguments(m_Program.Find(e->name), e->kids);
             break;
+        case Kind::Compare:
+            Slot(e->kids[0]);
+            Slot(e->kids[1]);
+            break;
+        case Kind::Logic:
+            Inside(e->kids[0]);
+            Inside(e->kids[1]);
+            break;
         default:
             break;
         }
@@ -1095,11 +1217,12 @@ private:
             if (m_Done) return;
             Inside(s.target);
             Slot(s.value);
-            Slot(s.left);
-            Slot(s.right);
+            Inside(s.left);
             if (s.what == Do::CallSub) Arguments(m_Program.Find(s.callee), s.args);
             Values(s.body);
             Values(s.other);
+            for (auto& c : s.cases)
+                Values(c.second);
         }
     }
 
@@ -1158,6 +1281,10 @@ protected:
             error = e.m_ErrorNumber;
             where = e.m_LineText;
         }
+        // The constants the front end gave the code (the largest index of a jump table).
+        constants.clear();
+        for (const auto& [name, value] : g_SymbolExportMap_mibo)
+            if (name.find("@KONST@") != std::string::npos) constants[name] = ParseSignedConstant(value, 3);
         if (error == -1 && !frame.Messages().empty()) {
             error = frame.Messages()[0].errorNumber;
             where = "line " + std::to_string(frame.Messages()[0].lineNumber);
@@ -1266,6 +1393,7 @@ protected:
             }
             for (const bool event : {false, true}) {
                 RingMachine_mibo m;
+                m.constants = constants;
                 for (const auto& [name, cells] : start)
                     for (size_t k = cells.size() == 1 ? 0 : 1; k < cells.size(); ++k)
                         Cell(m, program, name, static_cast<int>(k)) = cells[k];
@@ -1333,6 +1461,7 @@ protected:
     BuildContext settings;
     std::filesystem::path savedFolder;
     int tooLarge = 0;
+    std::map<std::string, int32_t> constants;
 };
 
 // Random programs of SUBs and FUNCTIONs with arguments of every kind, their
@@ -1347,7 +1476,23 @@ TEST_F(MiboProgramRun, RandomProgramsOfRoutinesLocalsAndAddresses) {
     }
     // Most programs fit once their calls are expanded.
     EXPECT_LT(tooLarge, rounds / 5 + 1);
-    RecordProperty("too_large", tooLarge);
+}
+
+// Groups nested five deep with short chains, in routines and
+// around their calls: the ring's four registers and the temporaries that
+// park what does not fit.
+TEST_F(MiboProgramRun, RandomProgramsUnderRegisterPressure) {
+    std::mt19937 rng(9202);
+    const int rounds = tarvo_test::TestRounds(15);
+    for (int round = 0; round < rounds; ++round) {
+        Generator gen(rng);
+        gen.chainMost = 2;
+        gen.valueDepth = 5;
+        gen.leafTenths = 2;
+        const Program program = gen.Make();
+        ASSERT_TRUE(Holds(program, StartCells(program, rng))) << "round " << round;
+    }
+    EXPECT_LT(tooLarge, rounds / 5 + 1);
 }
 
 } // namespace
