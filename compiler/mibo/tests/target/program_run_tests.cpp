@@ -53,6 +53,9 @@ enum class Kind {
     Peek,      // PEEK(GLOBAL_ADR_POINTER(kids[0]))
     PeekPtr,   // PEEK(PTR + offset)
     Call,      // FUNCTION name(kids...)
+    Addr,      // GLOBAL_ADR_POINTER(kids[0]), as an argument
+    PtrVar,    // PTR, as an argument
+    PeekArg,   // PEEK(parameter `param`), the parameter an address
     Compare,   // (kids[0] name kids[1]), a condition
     Logic,     // (kids[0] AND/OR kids[1]), op 'A' or 'O'
 };
@@ -73,7 +76,7 @@ ExprP Node(Kind kind) {
     return e;
 }
 
-enum class Do { Assign, Inc, Dec, Poke, SetPtr, PokePtr, If, For, DoUntil, Select, CallSub };
+enum class Do { Assign, Inc, Dec, Poke, SetPtr, PokePtr, PokeArg, If, For, DoUntil, Select, CallSub };
 
 struct Stmt {
     Do what = Do::Assign;
@@ -113,6 +116,12 @@ struct Routine {
     std::vector<std::string> scalars;
     std::vector<ArrayInfo> arrays;
     std::vector<Stmt> body;
+    // Its first parameter is an address, its second a value.
+    bool pointerSub = false;
+    // A FUNCTION of one assignment to its value, which neither reads it nor
+    // calls: it may stand in an argument, even of itself (expanded inside
+    // another expansion, it leaves nothing of that one clobbered).
+    bool simple = false;
 };
 
 constexpr int kSize = 8;
@@ -167,6 +176,12 @@ std::string Text(const ExprP& e, const Routine* in) {
         return "PEEK(GLOBAL_ADR_POINTER(" + Text(e->kids[0], in) + "))";
     case Kind::PeekPtr:
         return e->value ? "PEEK(PTR+" + std::to_string(e->value) + ")" : "PEEK(PTR)";
+    case Kind::Addr:
+        return "GLOBAL_ADR_POINTER(" + Text(e->kids[0], in) + ")";
+    case Kind::PtrVar:
+        return "PTR";
+    case Kind::PeekArg:
+        return "PEEK(" + in->params[static_cast<size_t>(e->param)].name + ")";
     case Kind::Compare:
         return "(" + Text(e->kids[0], in) + e->name + Text(e->kids[1], in) + ")";
     case Kind::Logic:
@@ -195,6 +210,9 @@ void Print(const std::vector<Stmt>& body, const Routine* in, std::vector<std::st
         case Do::PokePtr:
             out.push_back(pad + "POKE PTR" + (s.offset ? " + " + std::to_string(s.offset) : "") + ", " +
                           Text(s.value, in));
+            break;
+        case Do::PokeArg:
+            out.push_back(pad + "POKE " + in->params[0].name + ", " + Text(s.value, in));
             break;
         case Do::If:
             out.push_back(pad + "IF " + Text(s.left, in) + " THEN");
@@ -350,6 +368,21 @@ private:
         return ArrayOf((*f.args)[static_cast<size_t>(e->param)], *f.caller);
     }
 
+    // The cell an address argument names, in the frame it was written in.
+    Place AddressOf(const ExprP& e, Frame& f) {
+        switch (e->kind) {
+        case Kind::Addr:
+            return Resolve(e->kids[0], f);
+        case Kind::PtrVar:
+            return pointer;
+        case Kind::Param:
+            return AddressOf((*f.args)[static_cast<size_t>(e->param)], const_cast<Frame&>(*f.caller));
+        default:
+            invalid = true;
+            return {};
+        }
+    }
+
     Place Resolve(const ExprP& e, Frame& f) {
         switch (e->kind) {
         case Kind::Scalar:
@@ -410,6 +443,12 @@ private:
             return At(Resolve(e->kids[0], f));
         case Kind::PeekPtr:
             return At({pointer.name, pointer.index + e->value});
+        case Kind::PeekArg:
+            return At(AddressOf((*f.args)[static_cast<size_t>(e->param)], const_cast<Frame&>(*f.caller)));
+        case Kind::Addr:
+        case Kind::PtrVar:
+            invalid = true;
+            return 0;
         case Kind::Call: {
             const Routine* r = m_Program.Find(e->name);
             Frame inner{r, &e->kids, &f, 0};
@@ -464,6 +503,11 @@ private:
             case Do::PokePtr:
                 At({pointer.name, pointer.index + s.offset}) = Eval(s.value, f);
                 break;
+            case Do::PokeArg: {
+                const int32_t v = Eval(s.value, f);
+                At(AddressOf((*f.args)[0], const_cast<Frame&>(*f.caller))) = v;
+                break;
+            }
             case Do::If:
                 Run(Eval(s.left, f) ? s.body : s.other, f);
                 break;
@@ -542,12 +586,35 @@ private:
         p.arrays = {{"GT", true, "LONG"},     {"GU", false, "LONG"},     {"GS", true, "SHORT"},
                     {"GV", false, "INTEGER"}, {"DATA_2", false, "LONG"}, {"DATA_3", true, "LONG"}};
         m_Program = &p;
+        p.routines.push_back(PointerSub());
         const int routines = PickIn(1, 4);
         for (int r = 0; r < routines; ++r)
             p.routines.push_back(MakeRoutine(r, Pick(3) == 0));
         m_Routine = nullptr;
         p.main = Body(PickIn(4, 10), 0, 2);
         return p;
+    }
+
+    // SBP(QP1, QP2): stores through the address it is given and reads it back.
+    Routine PointerSub() {
+        Routine r;
+        r.name = "SBP";
+        r.pointerSub = true;
+        r.params = {{"QP1", false, false, true}, {"QP2", false, false, true}};
+        // Its values read globals only.
+        auto value = Node(Kind::Param);
+        value->param = 1;
+        Stmt poke;
+        poke.what = Do::PokeArg;
+        poke.value = Binary('+', value, Expression(1));
+        r.body.push_back(poke);
+        Stmt read;
+        read.target = Scalar(Pick(2) ? "GD" : "GE");
+        auto peek = Node(Kind::PeekArg);
+        peek->param = 0;
+        read.value = Binary('-', peek, Expression(1));
+        r.body.push_back(read);
+        return r;
     }
 
     Routine MakeRoutine(int index, bool function) {
@@ -568,13 +635,18 @@ private:
         r.scalars = {"L" + letter + "1", "L" + letter + "2", "L" + letter + "K1", "L" + letter + "K2"};
         r.arrays.push_back({"L" + letter + "T", true, Pick(3) ? "LONG" : "SHORT"});
         r.arrays.push_back({"L" + letter + "U", false, "LONG"});
+        m_Callable = static_cast<int>(m_Program->routines.size());
         m_Program->routines.push_back(r); // visible to its own body's generator for the names
         m_Routine = &m_Program->routines.back();
-        m_Callable = index;
         if (function) {
             // Locals are written before they are read, so that calls do not depend on each other.
             m_Written.clear();
-            r.body = FunctionBody();
+            r.simple = Pick(2) == 0;
+            m_Routine = &m_Program->routines.back();
+            m_Program->routines.back().simple = r.simple;
+            m_NoCalls = r.simple;
+            r.body = FunctionBody(r.simple);
+            m_NoCalls = false;
         } else {
             r.body = Body(PickIn(2, 6), 0, 2);
         }
@@ -584,10 +656,10 @@ private:
     }
 
     // A FUNCTION: its locals written in turn, its value set once or twice.
-    std::vector<Stmt> FunctionBody() {
+    std::vector<Stmt> FunctionBody(bool simple) {
         std::vector<Stmt> body;
         const std::string letter = m_Routine->name.substr(2);
-        const int locals = PickIn(0, 2);
+        const int locals = simple ? 0 : PickIn(0, 2);
         for (int k = 0; k < locals; ++k) {
             Stmt s;
             s.target = Scalar("L" + letter + std::to_string(k + 1));
@@ -595,7 +667,7 @@ private:
             body.push_back(s);
             m_Written.push_back(s.target->name);
         }
-        if (Pick(2)) {
+        if (!simple && Pick(2)) {
             // The local array filled in a loop, then read with a computed index.
             const ArrayInfo& a = m_Routine->arrays[static_cast<size_t>(Pick(2))];
             Stmt loop;
@@ -620,7 +692,7 @@ private:
         result.target = Scalar(m_Routine->name);
         result.value = Expression(2);
         body.push_back(result);
-        if (Pick(3) == 0) {
+        if (!simple && Pick(3) == 0) {
             Stmt again;
             again.target = Scalar(m_Routine->name);
             again.value = Binary(Pick(2) ? '+' : '%', Scalar(m_Routine->name), Expression(1));
@@ -816,6 +888,18 @@ private:
 
     std::vector<ExprP> ArgumentsWithoutCalls(const Routine& callee, int depth) {
         std::vector<ExprP> args;
+        if (callee.pointerSub) {
+            // An address taken where it is passed, or one stored and loaded back.
+            if (m_PointerValid && Pick(2)) {
+                args.push_back(Node(Kind::PtrVar));
+            } else {
+                auto a = Node(Kind::Addr);
+                a->kids.push_back(Place(depth, true).place);
+                args.push_back(a);
+            }
+            args.push_back(Expression(depth));
+            return args;
+        }
         for (const ParamInfo& p : callee.params) {
             if (p.array) {
                 // A whole array: the program's, the routine's own, or its array parameter.
@@ -853,7 +937,17 @@ private:
     }
 
     ExprP Call(int depth) {
-        const Routine& callee = m_Program->routines[static_cast<size_t>(Callable(true))];
+        int r = Callable(true);
+        // In an argument: a simple FUNCTION only.
+        if (m_ArgumentDepth > 0) {
+            std::vector<int> simple;
+            const int below = m_Routine ? m_Callable : static_cast<int>(m_Program->routines.size());
+            for (int k = 0; k < below; ++k)
+                if (m_Program->routines[static_cast<size_t>(k)].simple) simple.push_back(k);
+            if (simple.empty()) return Leaf(0);
+            r = simple[static_cast<size_t>(Pick(static_cast<int>(simple.size())))];
+        }
+        const Routine& callee = m_Program->routines[static_cast<size_t>(r)];
         auto e = Node(Kind::Call);
         e->name = callee.name;
         e->kids = Arguments(callee, depth - 1);
@@ -978,6 +1072,13 @@ private:
             read.target = Place(1, false).place;
             read.value = Expression(2);
             body.push_back(read);
+            if (Pick(2)) {
+                Stmt call;
+                call.what = Do::CallSub;
+                call.callee = "SBP";
+                call.args = Arguments(m_Program->routines[0], 1);
+                body.push_back(call);
+            }
             m_PointerValid = false;
             return;
         }
@@ -1183,6 +1284,7 @@ private:
                 Slot(kid);
             break;
         case Kind::Peek:
+        case Kind::Addr:
             Inside(e->kids[0]);
             break;
         case Kind::Call:
