@@ -53,6 +53,7 @@ enum class Kind {
     Peek,      // PEEK(GLOBAL_ADR_POINTER(kids[0]))
     PeekPtr,   // PEEK(PTR + offset)
     Call,      // FUNCTION name(kids...)
+    Neg,       // (-kids[0])
     Addr,      // GLOBAL_ADR_POINTER(kids[0]), as an argument
     PtrVar,    // PTR, as an argument
     PeekArg,   // PEEK(parameter `param`), the parameter an address
@@ -76,7 +77,7 @@ ExprP Node(Kind kind) {
     return e;
 }
 
-enum class Do { Assign, Inc, Dec, Poke, SetPtr, PokePtr, PokeArg, If, For, DoUntil, Select, CallSub };
+enum class Do { Assign, Inc, Dec, Poke, SetPtr, PokePtr, PokeArg, Out, If, For, DoUntil, Select, CallSub };
 
 struct Stmt {
     Do what = Do::Assign;
@@ -176,6 +177,8 @@ std::string Text(const ExprP& e, const Routine* in) {
         return "PEEK(GLOBAL_ADR_POINTER(" + Text(e->kids[0], in) + "))";
     case Kind::PeekPtr:
         return e->value ? "PEEK(PTR+" + std::to_string(e->value) + ")" : "PEEK(PTR)";
+    case Kind::Neg:
+        return "(-" + Text(e->kids[0], in) + ")";
     case Kind::Addr:
         return "GLOBAL_ADR_POINTER(" + Text(e->kids[0], in) + ")";
     case Kind::PtrVar:
@@ -213,6 +216,9 @@ void Print(const std::vector<Stmt>& body, const Routine* in, std::vector<std::st
             break;
         case Do::PokeArg:
             out.push_back(pad + "POKE " + in->params[0].name + ", " + Text(s.value, in));
+            break;
+        case Do::Out:
+            out.push_back(pad + "OUT " + std::to_string(s.offset) + ", " + Text(s.value, in));
             break;
         case Do::If:
             out.push_back(pad + "IF " + Text(s.left, in) + " THEN");
@@ -335,6 +341,8 @@ public:
     explicit Model(const Program& program) : m_Program(program) {}
 
     std::map<std::string, std::vector<int32_t>> cells;
+    // The last word sent to each port.
+    std::map<int, int32_t> outputs;
     Place pointer;
     long steps = 0;
 
@@ -425,6 +433,8 @@ private:
         }
         case Kind::Group:
             return Eval(e->kids[0], f);
+        case Kind::Neg:
+            return ApplyOperator_mibo('-', 0, Eval(e->kids[0], f));
         case Kind::Power: {
             uint32_t power = 1;
             const uint32_t base = static_cast<uint32_t>(Eval(e->kids[0], f));
@@ -502,6 +512,9 @@ private:
                 break;
             case Do::PokePtr:
                 At({pointer.name, pointer.index + s.offset}) = Eval(s.value, f);
+                break;
+            case Do::Out:
+                outputs[s.offset] = Eval(s.value, f);
                 break;
             case Do::PokeArg: {
                 const int32_t v = Eval(s.value, f);
@@ -720,11 +733,14 @@ private:
     }
 
     // No variable, element, address or call in it: the compiler folds it.
+    static bool IsOperation(Kind kind) {
+        return kind == Kind::Binary || kind == Kind::Group || kind == Kind::Power || kind == Kind::Builtin ||
+               kind == Kind::Neg;
+    }
+
     static bool IsConstant(const ExprP& e) {
         if (e->kind == Kind::Const) return true;
-        if (e->kind != Kind::Binary && e->kind != Kind::Group && e->kind != Kind::Power &&
-            e->kind != Kind::Builtin)
-            return false;
+        if (!IsOperation(e->kind)) return false;
         for (const ExprP& kid : e->kids)
             if (!IsConstant(kid)) return false;
         return true;
@@ -733,9 +749,7 @@ private:
     // A value from memory in it, whatever the arguments of the routine.
     static bool HasVariable(const ExprP& e) {
         if (e->kind == Kind::Param || e->kind == Kind::Const) return false;
-        if (e->kind != Kind::Binary && e->kind != Kind::Group && e->kind != Kind::Power &&
-            e->kind != Kind::Builtin)
-            return true;
+        if (!IsOperation(e->kind)) return true;
         for (const ExprP& kid : e->kids)
             if (HasVariable(kid)) return true;
         return false;
@@ -987,6 +1001,11 @@ private:
                 // 32 bits; a parameter may stand for a constant.
                 if (HasVariable(e->kids[0])) return e;
             }
+            if (Pick(3) == 0) {
+                auto e = Node(Kind::Neg);
+                e->kids.push_back(Pick(2) ? Leaf(depth - 1) : Operand(depth - 1));
+                return e;
+            }
             [[fallthrough]];
         default: {
             auto e = Node(Kind::Group);
@@ -1005,7 +1024,10 @@ private:
             ExprP r = Operand(depth);
             if (Pick(10) < 2) {
                 static const int32_t divisors[] = {2, 3, 5, 7, 12};
-                r = Pick(10) < 6 ? Binary('*', r, Leaf(0)) : Binary('/', r, Constant(divisors[Pick(5)]));
+                // A divisor of 0 or -1 at run time gives 0; a constant 0 is refused.
+                ExprP divisor = Pick(3) ? Constant(divisors[Pick(5)]) : Leaf(0);
+                if (divisor->kind == Kind::Const && divisor->value == 0) divisor = Constant(7);
+                r = Pick(10) < 6 ? Binary('*', r, Leaf(0)) : Binary('/', r, divisor);
             }
             e = Binary(kOps[Pick(5)], e, r);
         }
@@ -1047,6 +1069,12 @@ private:
             s.value = Expression(PickIn(1, valueDepth));
             break;
         case 3:
+            if (Pick(4) == 0) {
+                s.what = Do::Out;
+                s.offset = PickIn(1, 3);
+                s.value = Expression(2);
+                break;
+            }
             s.what = Pick(2) ? Do::Inc : Do::Dec;
             s.target = Place(2, false).place;
             break;
@@ -1280,6 +1308,7 @@ private:
         case Kind::Group:
         case Kind::Power:
         case Kind::Builtin:
+        case Kind::Neg:
             for (ExprP& kid : e->kids)
                 Slot(kid);
             break;
@@ -1505,6 +1534,15 @@ protected:
                     details = message + " at OPT_LEVEL " + std::to_string(level) + " for\n" + source;
                     return "run";
                 }
+                for (const auto& [port, word] : model.outputs)
+                    if (m.outputs[port] != word) {
+                        std::ostringstream text;
+                        text << "OUT " << port << " is " << m.outputs[port] << ", not " << word
+                             << ", at OPT_LEVEL " << level << " for\n"
+                             << source;
+                        details = text.str();
+                        return "cell";
+                    }
                 for (const auto& [name, cells] : model.cells)
                     for (size_t k = cells.size() == 1 ? 0 : 1;
                          k < cells.size() && !FunctionLocal(program, name); ++k) {
