@@ -1024,9 +1024,14 @@ private:
             ExprP r = Operand(depth);
             if (Pick(10) < 2) {
                 static const int32_t divisors[] = {2, 3, 5, 7, 12};
-                // A divisor of 0 or -1 at run time gives 0; a constant 0 is refused.
-                ExprP divisor = Pick(3) ? Constant(divisors[Pick(5)]) : Leaf(0);
-                if (divisor->kind == Kind::Const && divisor->value == 0) divisor = Constant(7);
+                // A divisor from memory kept within 1 to 255: a quotient by 0
+                // or of the least integer by -1 is the machine's own, and a
+                // constant 0 is refused.
+                ExprP divisor = Constant(divisors[Pick(5)]);
+                if (Pick(3) == 0) {
+                    divisor = Node(Kind::Group);
+                    divisor->kids.push_back(Binary('|', Binary('&', Leaf(0), Constant(255)), Constant(1)));
+                }
                 r = Pick(10) < 6 ? Binary('*', r, Leaf(0)) : Binary('/', r, divisor);
             }
             e = Binary(kOps[Pick(5)], e, r);
