@@ -88,7 +88,7 @@ struct Stmt {
     std::vector<Stmt> body;  // If (then), For
     std::vector<Stmt> other; // If (else)
     std::string loopVar;     // For
-    int count = 1;           // For: 1 TO count
+    int count = 1;           // For and DoUntil: the rounds; Select: 1 when the selector is masked to 0..3
     std::string callee;      // CallSub
     std::vector<ExprP> args; // CallSub
     bool parenthesised = false;
@@ -230,7 +230,9 @@ void Print(const std::vector<Stmt>& body, const Routine* in, std::vector<std::st
             out.push_back(pad + "ENDIF");
             break;
         case Do::For:
-            out.push_back(pad + "FOR " + s.loopVar + " = 1 TO " + std::to_string(s.count));
+            out.push_back(pad + "FOR " + s.loopVar + " = 1 TO " +
+                          (s.value ? "(" + Text(s.value, in) + ")&3" : std::to_string(s.count)) +
+                          (s.left ? " STEP (" + Text(s.left, in) + ")&1+1" : ""));
             Print(s.body, in, out, indent + 2);
             out.push_back(pad + "NEXT " + s.loopVar);
             break;
@@ -243,7 +245,12 @@ void Print(const std::vector<Stmt>& body, const Routine* in, std::vector<std::st
             break;
         case Do::Select:
             // A "(" right after the keyword would open an argument list.
-            out.push_back(pad + "SELECTCASE 3&(" + Text(s.value, in) + ")");
+            if (s.count) {
+                out.push_back(pad + "SELECTCASE 3&(" + Text(s.value, in) + ")");
+            } else {
+                const std::string selector = Text(s.value, in);
+                out.push_back(pad + "SELECTCASE " + (selector[0] == '(' ? "0+" : "") + selector);
+            }
             for (const auto& [values, body] : s.cases) {
                 std::string line = pad + "CASE ";
                 for (size_t k = 0; k < values.size(); ++k)
@@ -534,7 +541,11 @@ private:
                 break;
             }
             case Do::Select: {
-                const int32_t v = Eval(s.value, f) & 3;
+                // Unmasked, a negative selector acts as 0 and one above the
+                // largest case value as no case.
+                int32_t v = Eval(s.value, f);
+                if (s.count) v &= 3;
+                if (v < 0) v = 0;
                 const std::vector<Stmt>* chosen = s.hasElse ? &s.other : nullptr;
                 for (const auto& [values, body] : s.cases)
                     for (const int c : values)
@@ -543,9 +554,17 @@ private:
                 break;
             }
             case Do::For: {
-                int32_t& k = At({s.loopVar, 0});
-                for (k = 1; k <= s.count; k = ApplyOperator_mibo('+', k, 1))
+                // NEXT adds the step and compares with the end, both computed
+                // again on every pass; the body runs at least once.
+                At({s.loopVar, 0}) = 1;
+                for (;;) {
                     Run(s.body, f);
+                    const int32_t step = s.left ? (Eval(s.left, f) & 1) + 1 : 1;
+                    int32_t& k = At({s.loopVar, 0});
+                    k = ApplyOperator_mibo('+', k, step);
+                    const int32_t end = s.value ? Eval(s.value, f) & 3 : s.count;
+                    if (end < At({s.loopVar, 0})) break;
+                }
                 break;
             }
             case Do::CallSub: {
@@ -1129,6 +1148,7 @@ private:
             if (nesting > 0 && Pick(3) == 0) {
                 s.what = Do::Select;
                 s.value = Expression(2);
+                s.count = Pick(3) ? 1 : 0; // 1: the selector masked to 0..3
                 std::vector<int> values = {0, 1, 2, 3};
                 std::shuffle(values.begin(), values.end(), m_Rng);
                 const int used = PickIn(1, 4);
@@ -1144,6 +1164,13 @@ private:
             }
             if (nesting > 0 && loopDepth < 2) {
                 s.what = Pick(3) ? Do::For : Do::DoUntil;
+                // An end and a step computed at every NEXT, from what the body
+                // may change. A FUNCTION there is expanded once, before the FOR.
+                const bool calls = m_NoCalls;
+                m_NoCalls = true;
+                if (s.what == Do::For && Pick(3) == 0) s.value = Expression(1);
+                if (s.what == Do::For && Pick(4) == 0) s.left = Expression(1);
+                m_NoCalls = calls;
                 s.loopVar = (m_Routine ? "L" + m_Routine->name.substr(2) : std::string("")) + "K" +
                             std::to_string(loopDepth + 1);
                 s.count = PickIn(1, 3);
