@@ -285,6 +285,7 @@ struct Place {
 };
 
 struct Program {
+    int process = 1;                  // 1 to 4: the digit in its symbols and labels
     std::vector<std::string> scalars; // global scalars, loop variables included
     std::vector<std::string> externalScalars;
     std::vector<ArrayInfo> arrays; // global arrays and DATA arrays
@@ -613,6 +614,7 @@ public:
 private:
     Program MakeOnce() {
         Program p;
+        p.process = PickIn(1, 4);
         p.scalars = {"GA", "GB", "GC", "GD", "GE", "K1", "K2"};
         p.externalScalars = {"GX"};
         p.arrays = {{"GT", true, "LONG"},     {"GU", false, "LONG"},     {"GS", true, "SHORT"},
@@ -1426,9 +1428,10 @@ protected:
     }
 
     // The EVENT code of `source` at `level`, or the error that refused it.
-    ::testing::AssertionResult EventCode(const std::string& source, int level,
+    ::testing::AssertionResult EventCode(const std::string& source, int process, int level,
                                          std::vector<std::string>& code) {
         frame.BeginBuild();
+        request.process.processNumber = process;
         request.process.optLevel = level;
         request.optimize = level > 0 ? 1 : 0;
         request.sourcePath = scratch.Write("P.BAS", source);
@@ -1480,18 +1483,20 @@ protected:
                 if (name.rfind("DATA_", 0) == 0)
                     return std::string("@") + type + "GD@" + (a.internal ? "2" : "E") + "@DATA[" +
                            name.substr(5) + "]";
-                return std::string("@") + type + "LA@" + (a.internal ? "2" : "E") + "_1_" + name;
+                return std::string("@") + type + "LA@" + (a.internal ? "2" : "E") + "_" +
+                       std::to_string(p.process) + "_" + name;
             }
         for (const Routine& r : p.routines)
             for (const ArrayInfo& a : r.arrays)
                 if (a.name == name) {
                     external = !a.internal;
                     const char type = a.type[0] == 'S' ? 'J' : 'I';
-                    return std::string("@") + type + "LA@" + (a.internal ? "2" : "E") + "_1_" + name;
+                    return std::string("@") + type + "LA@" + (a.internal ? "2" : "E") + "_" +
+                           std::to_string(p.process) + "_" + name;
                 }
         for (const std::string& s : p.externalScalars)
-            if (s == name) return "@ILN@E_1_" + name;
-        return "@ILN@2_1_" + name;
+            if (s == name) return "@ILN@E_" + std::to_string(p.process) + "_" + name;
+        return "@ILN@2_" + std::to_string(p.process) + "_" + name;
     }
 
     static int32_t& Cell(RingMachine_mibo& m, const Program& p, const std::string& name, int index) {
@@ -1549,7 +1554,7 @@ protected:
         const std::string source = program.Source();
         for (int level = 0; level <= 2; ++level) {
             std::vector<std::string> code;
-            if (auto built = EventCode(source, level, code); !built) {
+            if (auto built = EventCode(source, program.process, level, code); !built) {
                 details = std::string(built.message()) + " at OPT_LEVEL " + std::to_string(level) + " for\n" +
                           source;
                 return built.message();
