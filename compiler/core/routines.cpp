@@ -232,6 +232,22 @@ std::string PutArgument(const std::string& text, const std::string& placeholder,
     return out;
 }
 
+// A call line whose arguments now begin with an argument put in as a group,
+// "S (A + B) * 2, C": read so, the group would be the whole argument list.
+// Unless the group is all there is, the list is written in parentheses.
+void KeepCallArguments(std::string& line, const std::string& name) {
+    const size_t open = line.find_first_not_of(' ', name.size());
+    if (open == std::string::npos || line[open] != '(') return;
+    int depth = 0;
+    size_t close = open;
+    for (; close < line.size(); ++close) {
+        if (line[close] == '(') ++depth;
+        if (line[close] == ')' && --depth == 0) break;
+    }
+    if (close >= line.size() || line.find_first_not_of(' ', close + 1) == std::string::npos) return;
+    line = name + "(" + line.substr(open) + ")";
+}
+
 // Position after the ")" that closes the "(" at `open`.
 size_t AfterClosingParen(const std::string& text, size_t open) {
     int depth = 0;
@@ -472,10 +488,20 @@ struct Expander {
             out.push_back(std::move(l));
         for (size_t i = 1; i + 1 < body.size(); ++i)
             out.push_back({body[i], numbers[i], files[i]});
-        for (size_t i = 0; i < out.size(); ++i)
+        for (size_t i = 0; i < out.size(); ++i) {
+            if (out[i].text.find("@@P") == std::string::npos) continue;
+            // A call whose argument list begins with a parameter.
+            const int sub = FindSubCall(out[i].text, subs);
+            const std::string* callee = sub >= 0 ? &g_SubTables.names[static_cast<size_t>(sub)] : nullptr;
+            if (callee) {
+                const size_t first = out[i].text.find_first_not_of(' ', callee->size());
+                if (first == std::string::npos || out[i].text.compare(first, 3, "@@P") != 0) callee = nullptr;
+            }
             for (size_t k = 0; k < args.size(); ++k)
                 if (out[i].text.find("@@P") != std::string::npos)
                     out[i].text = PutArgument(out[i].text, "@@P" + std::to_string(k + 1), args[k]);
+            if (callee) KeepCallArguments(out[i].text, *callee);
+        }
         if (rules.numberCalls) {
             const int count = t.callCounts[r]++;
             for (Line& l : out)
