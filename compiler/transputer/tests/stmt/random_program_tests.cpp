@@ -651,6 +651,11 @@ TEST_F(RandomProgramTest, FoundProgramsLoseNoValue) {
         // Two loads swapped behind a rev: the element with its computed index
         // then ran above the value the built-in holds and pushed it out.
         {"R = SHIFT_LEFT(I, (9) - (SR[A + 1]))\n", 1 << 4},
+        // A group's declaration left between the inner group's store and
+        // load, and the compare after the load was turned around: the loop
+        // ran once.
+        {"FOR I = 1 TO ((A))\nNEXT I\n", 4},
+        {"FOR I = 1 TO ((SR[4] + A))\nNEXT I\n", 9},
     };
     for (int code : {200, 400, 450, 800})
         for (const auto& [body, want] : kBodies)
