@@ -84,6 +84,18 @@ std::string_view LabelName(const std::string& line) {
     return name;
 }
 
+// Whether the line is `op` (with its blank) on the variable `declaration`
+// itself, not on an element whose index names it.
+bool OnItself(const LineList& l, int node, std::string_view op, std::string_view declaration) {
+    std::string_view line = l.Text(node);
+    while (!line.empty() && line.back() == ' ')
+        line.remove_suffix(1);
+    while (!declaration.empty() && declaration.back() == ' ')
+        declaration.remove_suffix(1);
+    return line.size() == op.size() + declaration.size() && line.starts_with(op) &&
+           line.ends_with(declaration);
+}
+
 // The least and the greatest of a run of values, for any run.
 class RangeBounds {
 public:
@@ -283,9 +295,11 @@ void PropagateCalcConstants(int extraSweeps) {
             // A load takes the stored constant only when every path to it ran
             // the store; a store goes only when every path from it meets the
             // next store.
-            if (refs.size() == 2 && inRegion(refs[0]) && inRegion(refs[1]) && l.StartsWith(refs[0], "stl ") &&
-                l.StartsWith(refs[1], "ldl ") && l.StartsWith(l.Prev(refs[0]), "ldc ") &&
-                !control.Entered(refs[0], refs[1])) {
+            // Only the variable's own loads and stores count: an element's
+            // index that names it keeps its element.
+            if (refs.size() == 2 && inRegion(refs[0]) && inRegion(refs[1]) &&
+                OnItself(l, refs[0], "stl ", text) && OnItself(l, refs[1], "ldl ", text) &&
+                l.StartsWith(l.Prev(refs[0]), "ldc ") && !control.Entered(refs[0], refs[1])) {
                 const int before = l.Prev(j), load = l.Prev(refs[0]);
                 l.SetText(refs[1], l.Text(load));
                 l.Remove(refs[0]);
@@ -297,10 +311,10 @@ void PropagateCalcConstants(int extraSweeps) {
             }
             for (size_t m = 0; refs.size() >= 2 && m + 1 < refs.size(); ++m) {
                 const int r = refs[m], next = refs[m + 1], load = l.Prev(r);
-                if (!inRegion(r) || !l.StartsWith(r, "stl ") || !l.StartsWith(load, "ldc ")) continue;
-                if (l.StartsWith(next, "ldl ") && !control.Entered(r, next)) {
+                if (!inRegion(r) || !OnItself(l, r, "stl ", text) || !l.StartsWith(load, "ldc ")) continue;
+                if (OnItself(l, next, "ldl ", text) && !control.Entered(r, next)) {
                     l.SetText(next, l.Text(load));
-                } else if (l.StartsWith(next, "stl ") && !control.Leaves(r, next)) {
+                } else if (OnItself(l, next, "stl ", text) && !control.Leaves(r, next)) {
                     l.Remove(r);
                     l.Remove(load);
                 } else {
