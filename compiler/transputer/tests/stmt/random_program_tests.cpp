@@ -7,8 +7,13 @@
 // shifts on the T2, deep FLOAT expressions with division,
 // ABSF and SQRT and FLOAT comparisons on the T5 and T8, the statements that
 // join a value to a board register's word, sections that run for several
-// events, low priority and priority switches. No run may read a value the
-// evaluation stack lost, and every level leaves the board's words alike.
+// events, low priority and priority switches. FOR loops count up or down by
+// constant steps or by steps whose sign is known at run time, from starts
+// that may lie past their ends, which stand in groups of one term; NOT, the
+// T4's INTEGER ABS, the T2's LONG ABS, ABS as ABSF, the words' limits and
+// FLOAT values cut to INTEGERs stand among the terms, and statements stand
+// in calculation regions. No run may read a value the evaluation stack
+// lost, and every level leaves the board's words alike.
 #include "test_relations.h"
 #include "test_rounds.h"
 #include "transputer/tests/stmt/build_fixture.h"
@@ -121,6 +126,18 @@ public:
         Piece p = Statement();
         while (p.text.size() > 220)
             p = Statement();
+        // Some in calculation regions: constants carried there must keep
+        // the meaning, across the statement's labels and jumps.
+        switch (Pick(0, 7)) {
+        case 0:
+            p.text = "OPT_CALC_ON\n" + p.text + "OPT_CALC_OFF\n";
+            break;
+        case 1:
+            p.text = "PRECALC\n" + p.text;
+            break;
+        default:
+            break;
+        }
         return p;
     }
 
@@ -166,10 +183,23 @@ private:
         return {"(9) - (" + name + "[" + i.text + "])", [i](const Model& m) { return 9 - i.value(m); }};
     }
     IntTerm Operand(int depth) {
-        switch (Pick(0, 9)) {
+        switch (Pick(0, 10)) {
         case 0: {
+            if (Pick(0, 5) == 0) { // the word's limits: sums of them wrap
+                const int32_t k = T2() ? 32767 : Pick(0, 1) ? 2147483647 : 65535;
+                return {std::to_string(k), [k](const Model&) { return k; }};
+            }
             const int k = Pick(0, 9);
             return {std::to_string(k), [k](const Model&) { return k; }};
+        }
+        case 8: { // ABS is an INTEGER function on the T4 only; the least value stays
+            const IntTerm x = Integer(depth - 1);
+            if (code_ == 400 && Pick(0, 1))
+                return {"ABS(" + x.text + ")", [x](const Model& m) {
+                            const int32_t v = x.value(m);
+                            return v < 0 ? m.Wrap(-int64_t(v)) : v;
+                        }};
+            return {"NOT(" + x.text + ")", [x](const Model& m) { return m.Wrap(~int64_t(x.value(m))); }};
         }
         case 1: {
             const std::string v(1, "ABC"[Pick(0, 2)]);
@@ -268,7 +298,14 @@ private:
                 }};
     }
     IntTerm LongTerm(int depth = 1) {
-        switch (Pick(0, depth > 0 ? 4 : 3)) {
+        switch (Pick(0, depth > 0 ? 5 : 3)) {
+        case 5: { // ABS is a LONG function on the T2; the least value stays
+            const IntTerm x = LongTerm(depth - 1);
+            return {"ABS(" + x.text + ")", [x](const Model& m) {
+                        const int32_t v = x.value(m);
+                        return v < 0 ? static_cast<int32_t>(0u - static_cast<uint32_t>(v)) : v;
+                    }};
+        }
         case 0: {
             const int k = Pick(0, 9);
             return {std::to_string(k), [k](const Model&) { return k; }};
@@ -332,9 +369,10 @@ private:
             const FloatTerm x = Float(depth - 1);
             return {"(" + x.text + ")", x.value};
         }
-        case 6: {
+        case 6: { // ABS is a FLOAT function on the T5 and T8
             const FloatTerm x = Float(depth - 1);
-            return {"ABSF(" + x.text + ")", [x](const Model& m) { return std::fabs(x.value(m)); }};
+            return {(Pick(0, 1) ? "ABSF(" : "ABS(") + x.text + ")",
+                    [x](const Model& m) { return std::fabs(x.value(m)); }};
         }
         default: {
             const FloatTerm x = Float(depth - 1);
@@ -453,18 +491,30 @@ private:
             const auto [text, holds] = Compare<int32_t>(x, Pick(0, 5), y);
             return CountIf(text + y.text, holds);
         }
-        case 3: {
+        case 3: { // the body runs, then I steps on while it has not passed the end
             const IntTerm from = Integer(1), to = Integer(1), step = Integer(1), e = Element(1);
-            return {"FOR I = (" + from.text + ") AND 3 TO ((" + to.text + ") AND 3) + 2 STEP ((" + step.text +
-                        ") AND 1) + 1\nR = R + " + e.text + "\nNEXT I\n",
-                    [from, to, step, e](Model& m) {
-                        const int32_t last = (to.value(m) & 3) + 2, s = (step.value(m) & 1) + 1;
-                        int32_t i = from.value(m) & 3;
+            // The end in groups of one term each; the start may lie past it.
+            std::string end = "((" + to.text + ") AND 3) + 2";
+            for (int k = Pick(0, 2); k > 0; --k)
+                end = "(" + end + ")";
+            const int kind = Pick(0, 3), constant = Pick(1, 3);
+            std::string text = "FOR I = (" + from.text + ") AND 7 TO " + end;
+            if (kind == 1) text += " STEP " + std::to_string(constant);
+            if (kind == 2) text += " STEP -" + std::to_string(constant);
+            if (kind == 3) text += " STEP ((" + step.text + ") AND 2) - 1"; // -1 or 1, known at run time
+            return {text + "\nR = R + " + e.text + " + I\nNEXT I\n",
+                    [from, to, step, e, kind, constant](Model& m) {
+                        const int32_t last = (to.value(m) & 3) + 2;
+                        const int32_t s = kind == 0   ? 1
+                                          : kind == 1 ? constant
+                                          : kind == 2 ? -constant
+                                                      : (step.value(m) & 2) - 1;
+                        int32_t i = from.value(m) & 7;
                         do {
                             m.ints["I"] = i;
-                            m.ints["R"] = m.Wrap(int64_t(m.ints["R"]) + e.value(m));
+                            m.ints["R"] = m.Wrap(int64_t(m.ints["R"]) + e.value(m) + i);
                             i += s;
-                        } while (i <= last);
+                        } while (s < 0 ? i >= last : i <= last);
                         m.ints["I"] = i;
                     }};
         }
@@ -482,6 +532,9 @@ private:
                     const auto [text, holds] = Compare<float>(x, Pick(0, 5), y);
                     return CountIf(text + y.text, holds);
                 }
+                if (Pick(0, 3) == 0) // cut toward zero
+                    return {"R = " + x.text + "\n",
+                            [x](Model& m) { m.ints["R"] = static_cast<int32_t>(std::trunc(x.value(m))); }};
                 if (Pick(0, 1))
                     return {"F = " + x.text + "\n", [x](Model& m) { m.floats["F"] = x.value(m); }};
                 static const char* kTargets[] = {"FR", "DATA_4", "FPAR"};
