@@ -75,7 +75,7 @@ public:
     // The declarations (kept for the run's readback).
     std::string Declarations() const {
         std::string t =
-            "DIM A, B, C, R, I, N, Q AS INTEGER\nDIM AR[9] AS INTEGER\nDIM SR[9], SS[9] AS SHORT\n";
+            "DIM A, B, C, R, I, N, Q, X, K AS INTEGER\nDIM AR[9] AS INTEGER\nDIM SR[9], SS[9] AS SHORT\n";
         t += "DIM LA AS LONG\nDIM LR[9] AS LONG\n";
         t += T2() ? "GLOBAL DATA_1[9] AS SHORT\nGLOBAL DATA_3[9] AS LONG\n"
                   : "GLOBAL DATA_1[9] AS SHORT\nGLOBAL DATA_2[9] AS INTEGER\n";
@@ -96,6 +96,8 @@ public:
         set("C", 3);
         set("R", 0);
         set("N", 0);
+        set("X", 0);
+        set("K", 0);
         for (int k = 1; k <= 8; ++k) {
             const std::string i = "[" + std::to_string(k) + "]";
             const int v = Pick(-20, 20);
@@ -202,7 +204,7 @@ private:
             return {"NOT(" + x.text + ")", [x](const Model& m) { return m.Wrap(~int64_t(x.value(m))); }};
         }
         case 1: {
-            const std::string v(1, "ABC"[Pick(0, 2)]);
+            const std::string v(1, "ABCX"[Pick(0, 3)]);
             return {v, [v](const Model& m) { return m.ints.at(v); }};
         }
         case 2: {
@@ -469,9 +471,61 @@ private:
                     }};
         }
     }
+    // Constants stored into X on some paths: by IF and ELSE, past a GOTO,
+    // before a DO loop that reads them.
+    Piece ControlStatement(int depth) {
+        const int k = Pick(0, 9), other = Pick(0, 9);
+        switch (Pick(0, 4)) {
+        case 0:
+            return {"X = " + std::to_string(k) + "\n", [k](Model& m) { m.ints["X"] = k; }};
+        case 1:
+            return {"X = X + " + std::to_string(k) + "\n",
+                    [k](Model& m) { m.ints["X"] = m.Wrap(int64_t(m.ints["X"]) + k); }};
+        case 2: {
+            const IntTerm x = Integer(depth), y = Integer(depth);
+            const auto [text, holds] = Compare<int32_t>(x, Pick(0, 5), y);
+            const bool otherwise = Pick(0, 1);
+            return {"IF (" + text + y.text + ") THEN\nX = " + std::to_string(k) + "\n" +
+                        (otherwise ? "ELSE\nX = " + std::to_string(other) + "\n" : "") + "ENDIF\nR = R + X\n",
+                    [holds, otherwise, k, other](Model& m) {
+                        if (holds(m))
+                            m.ints["X"] = k;
+                        else if (otherwise)
+                            m.ints["X"] = other;
+                        m.ints["R"] = m.Wrap(int64_t(m.ints["R"]) + m.ints["X"]);
+                    }};
+        }
+        case 3: {
+            const IntTerm x = Integer(depth), y = Integer(depth);
+            const auto [text, holds] = Compare<int32_t>(x, Pick(0, 5), y);
+            const std::string label = std::to_string(++labels_);
+            return {"IF (" + text + y.text + ") THEN GOTO " + label + "\nX = " + std::to_string(k) +
+                        "\nLABEL " + label + "\nR = R + X\n",
+                    [holds, k](Model& m) {
+                        if (!holds(m)) m.ints["X"] = k;
+                        m.ints["R"] = m.Wrap(int64_t(m.ints["R"]) + m.ints["X"]);
+                    }};
+        }
+        default: { // the body runs until K passes the count
+            const IntTerm e = Element(1);
+            const int count = Pick(0, 3);
+            return {"K = 0\nDO\nK = K + 1\nR = R + X + " + e.text + "\nX = " + std::to_string(k) +
+                        "\nUNTIL (K > " + std::to_string(count) + ")\n",
+                    [e, count, k](Model& m) {
+                        m.ints["K"] = 0;
+                        do {
+                            m.ints["K"] += 1;
+                            m.ints["R"] = m.Wrap(int64_t(m.ints["R"]) + m.ints["X"] + e.value(m));
+                            m.ints["X"] = k;
+                        } while (!(m.ints["K"] > count));
+                    }};
+        }
+        }
+    }
     Piece Statement() {
         const int depth = Pick(1, 3);
         if (Pick(0, 4) == 0) return BoardStatement(depth);
+        if (Pick(0, 5) == 0) return ControlStatement(depth);
         switch (Pick(0, T2() || Fpu() ? 6 : 4)) {
         case 0: {
             const IntTerm x = Integer(depth);
@@ -565,6 +619,7 @@ private:
 
     int code_;
     std::mt19937 random_;
+    int labels_ = 100; // GOTO targets, one each
 };
 
 // One process: its text, and the model after it ran.
