@@ -3,8 +3,8 @@
 // the run leaves is checked against an evaluation of the program. Array and
 // DATA elements stand at every operand position (built-in arguments, nested
 // groups, conditions, indices of indices, FOR ends and steps, element
-// stores, shift counts, converter channels, divisors), with LONG chains and
-// shifts on the T2, deep FLOAT expressions with division,
+// stores, shift counts, converter channels, divisors), with LONG chains of
+// sums, products and quotients, their comparisons and shifts on the T2, deep FLOAT expressions with division,
 // ABSF and SQRT and FLOAT comparisons on the T5 and T8, the statements that
 // join a value to a board register's word, sections that run for several
 // events, low priority and priority switches. FOR loops count up or down by
@@ -599,22 +599,61 @@ private:
                             m.floats[name + "[" + std::to_string(k) + "]"] = x.value(m);
                         }};
             }
-            std::vector<IntTerm> terms = {LongTerm()};
-            std::vector<bool> plus;
-            for (int k = Pick(1, 3); k > 0; --k) {
-                plus.push_back(Pick(0, 1));
-                terms.push_back(LongTerm());
+            const IntTerm chain = LongChain();
+            if (Pick(0, 3) == 0) { // a LONG element on the left makes the comparison LONG
+                const IntTerm y = LongTerm();
+                const auto [text, holds] = Compare<int32_t>(chain, Pick(0, 5), y);
+                return CountIf(text + y.text, holds);
             }
-            std::string text = "LA = " + terms[0].text;
-            for (size_t i = 0; i < plus.size(); ++i)
-                text += (plus[i] ? " + " : " - ") + terms[i + 1].text;
-            return {text + "\n", [terms, plus](Model& m) {
-                        int64_t r = terms[0].value(m);
-                        for (size_t i = 0; i < plus.size(); ++i)
-                            r = m.Wrap(plus[i] ? r + terms[i + 1].value(m) : r - terms[i + 1].value(m), 32);
-                        m.ints["LA"] = static_cast<int32_t>(r);
-                    }};
+            return {"LA = " + chain.text + "\n", [chain](Model& m) { m.ints["LA"] = chain.value(m); }};
         }
+    }
+    // The T2's LONG chain of "+", "-", "*" and "/", products and quotients
+    // first, in 32 bits from a LONG element; a quotient is cut toward zero
+    // by a divisor of at least 1.
+    IntTerm LongChain() {
+        const IntTerm i = Index(1);
+        std::vector<IntTerm> terms = {{"LR[" + i.text + "]", [i](const Model& m) {
+                                           return m.ints.at("LR[" + std::to_string(i.value(m)) + "]");
+                                       }}};
+        std::vector<char> ops;
+        for (int k = Pick(1, 3); k > 0; --k) {
+            ops.push_back("+-+-*/"[Pick(0, 5)]);
+            if (ops.back() != '/') {
+                terms.push_back(LongTerm());
+            } else if (Pick(0, 1)) {
+                const int d = Pick(1, 9);
+                terms.push_back({std::to_string(d), [d](const Model&) { return d; }});
+            } else {
+                const IntTerm x = LongTerm();
+                terms.push_back({"(ABS(" + x.text + ") + 1)", [x](const Model& m) {
+                                     const uint32_t v = static_cast<uint32_t>(x.value(m));
+                                     return static_cast<int32_t>((int32_t(v) < 0 ? 0u - v : v) + 1u);
+                                 }});
+            }
+        }
+        std::string text = terms[0].text;
+        for (size_t k = 0; k < ops.size(); ++k)
+            text += std::string(" ") + ops[k] + " " + terms[k + 1].text;
+        return {text, [terms, ops](const Model& m) {
+                    std::vector<int64_t> sums = {terms[0].value(m)};
+                    std::vector<char> signs = {'+'};
+                    for (size_t k = 0; k < ops.size(); ++k) {
+                        const int64_t v = terms[k + 1].value(m);
+                        if (ops[k] == '*')
+                            sums.back() = m.Wrap(sums.back() * v, 32);
+                        else if (ops[k] == '/')
+                            sums.back() = m.Wrap(sums.back() / v, 32);
+                        else {
+                            sums.push_back(v);
+                            signs.push_back(ops[k]);
+                        }
+                    }
+                    int64_t r = 0;
+                    for (size_t k = 0; k < sums.size(); ++k)
+                        r = m.Wrap(signs[k] == '+' ? r + sums[k] : r - sums[k], 32);
+                    return static_cast<int32_t>(r);
+                }};
     }
 
     int code_;
