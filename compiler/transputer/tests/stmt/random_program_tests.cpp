@@ -150,6 +150,10 @@ private:
             const int k = Pick(1, 8);
             return {std::to_string(k), [k](const Model&) { return k; }};
         }
+        if (Pick(0, 5) == 0) { // a name alone, from 1 to 7
+            const std::string name(1, "ABC"[Pick(0, 2)]);
+            return {name, [name](const Model& m) { return m.ints.at(name); }};
+        }
         if (Pick(0, 2) == 0) { // a name and a constant, the sum from 2 to 8
             const int v = Pick(0, 2), k = Pick(1, v == 0 ? 3 : v == 1 ? 1 : 5);
             const std::string name(1, "ABC"[v]);
