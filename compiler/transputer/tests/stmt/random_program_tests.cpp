@@ -12,7 +12,8 @@
 // that may lie past their ends, which stand in groups of one term; NOT, the
 // T4's INTEGER ABS, the T2's LONG ABS, ABS as ABSF, the words' limits and
 // FLOAT values cut to INTEGERs stand among the terms, and statements stand
-// in calculation regions. No run may read a value the evaluation stack
+// in calculation regions; FUNCTION and SUB calls take expressions and
+// elements as arguments. No run may read a value the evaluation stack
 // lost, and every level leaves the board's words alike.
 #include "test_relations.h"
 #include "test_rounds.h"
@@ -80,6 +81,10 @@ public:
         t += T2() ? "GLOBAL DATA_1[9] AS SHORT\nGLOBAL DATA_3[9] AS LONG\n"
                   : "GLOBAL DATA_1[9] AS SHORT\nGLOBAL DATA_2[9] AS INTEGER\n";
         if (Fpu()) t += "DIM F AS FLOAT\nDIM FR[9] AS FLOAT\nGLOBAL DATA_4[9] AS FLOAT\n";
+        // Routines: each call is the body with the arguments' text put in.
+        t += "FUNCTION TWICEF(V) AS INTEGER\nTWICEF = V + V + 1\nENDFUNCTION\n"
+             "FUNCTION LARGERF(P, W) AS INTEGER\nIF (P > W) THEN\nLARGERF = P\nELSE\nLARGERF = W\nENDIF\n"
+             "ENDFUNCTION\nSUB ADDTO(BYREF T, V)\nT = T + V\nENDSUB\n";
         return t;
     }
     // The values the statements start from, set in INIT.
@@ -189,7 +194,16 @@ private:
         return {"(9) - (" + name + "[" + i.text + "])", [i](const Model& m) { return 9 - i.value(m); }};
     }
     IntTerm Operand(int depth) {
-        switch (Pick(0, 10)) {
+        switch (Pick(0, 11)) {
+        case 11: { // a FUNCTION of one or two arguments
+            const IntTerm x = Integer(depth - 1);
+            if (Pick(0, 1))
+                return {"TWICEF(" + x.text + ")",
+                        [x](const Model& m) { return m.Wrap(2 * int64_t(x.value(m)) + 1); }};
+            const IntTerm y = Integer(depth - 1);
+            return {"LARGERF(" + x.text + ", " + y.text + ")",
+                    [x, y](const Model& m) { return std::max(x.value(m), y.value(m)); }};
+        }
         case 0: {
             if (Pick(0, 5) == 0) { // the word's limits: sums of them wrap
                 const int32_t k = T2() ? 32767 : Pick(0, 1) ? 2147483647 : 65535;
@@ -479,7 +493,18 @@ private:
     // before a DO loop that reads them.
     Piece ControlStatement(int depth) {
         const int k = Pick(0, 9), other = Pick(0, 9);
-        switch (Pick(0, 4)) {
+        switch (Pick(0, 5)) {
+        case 5: { // a SUB that adds to its first argument, a variable or an element
+            const IntTerm x = Integer(depth);
+            if (Pick(0, 1))
+                return {"ADDTO(R, " + x.text + ")\n",
+                        [x](Model& m) { m.ints["R"] = m.Wrap(int64_t(m.ints["R"]) + x.value(m)); }};
+            const IntTerm i = Index(depth);
+            return {"ADDTO(AR[" + i.text + "], " + x.text + ")\n", [i, x](Model& m) {
+                        const std::string name = "AR[" + std::to_string(i.value(m)) + "]";
+                        m.ints[name] = m.Wrap(int64_t(m.ints[name]) + x.value(m));
+                    }};
+        }
         case 0:
             return {"X = " + std::to_string(k) + "\n", [k](Model& m) { m.ints["X"] = k; }};
         case 1:
