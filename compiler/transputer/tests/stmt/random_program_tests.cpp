@@ -512,7 +512,9 @@ private:
                     [k](Model& m) { m.ints["X"] = m.Wrap(int64_t(m.ints["X"]) + k); }};
         case 2: {
             const IntTerm x = Integer(depth), y = Integer(depth);
-            const auto [text, holds] = Compare<int32_t>(x, Pick(0, 5), y);
+            const auto compared = Compare<int32_t>(x, Pick(0, 5), y);
+            const std::string& text = compared.first;
+            const auto holds = compared.second; // a copy: lambdas take no structured binding
             const bool otherwise = Pick(0, 1);
             return {"IF (" + text + y.text + ") THEN\nX = " + std::to_string(k) + "\n" +
                         (otherwise ? "ELSE\nX = " + std::to_string(other) + "\n" : "") + "ENDIF\nR = R + X\n",
@@ -526,7 +528,9 @@ private:
         }
         case 3: {
             const IntTerm x = Integer(depth), y = Integer(depth);
-            const auto [text, holds] = Compare<int32_t>(x, Pick(0, 5), y);
+            const auto compared = Compare<int32_t>(x, Pick(0, 5), y);
+            const std::string& text = compared.first;
+            const auto holds = compared.second; // a copy: lambdas take no structured binding
             const std::string label = std::to_string(++labels_);
             return {"IF (" + text + y.text + ") THEN GOTO " + label + "\nX = " + std::to_string(k) +
                         "\nLABEL " + label + "\nR = R + X\n",
