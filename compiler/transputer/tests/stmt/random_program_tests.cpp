@@ -4,17 +4,19 @@
 // DATA elements stand at every operand position (built-in arguments, nested
 // groups, conditions, indices of indices, FOR ends and steps, element
 // stores, shift counts, converter channels, divisors), with LONG chains of
-// sums, products and quotients, their comparisons and shifts on the T2, deep FLOAT expressions with division,
-// ABSF and SQRT and FLOAT comparisons on the T5 and T8, the statements that
+// sums, products and quotients, their comparisons and shifts on the T2,
+// deep FLOAT expressions with division, ABSF and SQRT and FLOAT comparisons
+// on the T5 and T8, two comparisons joined by AND or OR, the statements that
 // join a value to a board register's word, sections that run for several
 // events, low priority and priority switches. FOR loops count up or down by
 // constant steps or by steps whose sign is known at run time, from starts
 // that may lie past their ends, which stand in groups of one term; NOT, the
 // T4's INTEGER ABS, the T2's LONG ABS, ABS as ABSF, the words' limits and
-// FLOAT values cut to INTEGERs stand among the terms, and statements stand
-// in calculation regions; FUNCTION and SUB calls take expressions and
-// elements as arguments. No run may read a value the evaluation stack
-// lost, and every level leaves the board's words alike.
+// FLOAT values cut to INTEGERs stand among the terms; constants are stored
+// on some paths only, statements stand in calculation regions, and FUNCTION
+// and SUB calls take expressions and elements as arguments. No run may read
+// a value the evaluation stack lost, and every level leaves the board's
+// words alike.
 #include "test_relations.h"
 #include "test_rounds.h"
 #include "transputer/tests/stmt/build_fixture.h"
@@ -575,8 +577,18 @@ private:
         }
         case 2: {
             const IntTerm x = Integer(depth), y = Integer(depth);
-            const auto [text, holds] = Compare<int32_t>(x, Pick(0, 5), y);
-            return CountIf(text + y.text, holds);
+            const auto first = Compare<int32_t>(x, Pick(0, 5), y);
+            if (Pick(0, 2) == 0) { // two comparisons joined
+                const IntTerm u = Integer(depth - 1), v = Integer(depth - 1);
+                const auto second = Compare<int32_t>(u, Pick(0, 5), v);
+                const bool both = Pick(0, 1);
+                const auto h1 = first.second, h2 = second.second;
+                return CountIf(
+                    "(" + first.first + y.text + ") " + (both ? "AND" : "OR") + " (" + second.first + v.text +
+                        ")",
+                    [h1, h2, both](const Model& m) { return both ? h1(m) && h2(m) : h1(m) || h2(m); });
+            }
+            return CountIf(first.first + y.text, first.second);
         }
         case 3: { // the body runs, then I steps on while it has not passed the end
             const IntTerm from = Integer(1), to = Integer(1), step = Integer(1), e = Element(1);
