@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdio>
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
@@ -139,9 +140,9 @@ public:
     explicit ControlPlaces(const LineList& l) {
         std::unordered_map<std::string_view, int> labelPlace;
         std::vector<std::string_view> targets;
+        place_.assign(size_t(l.NodeCount()), -1);
         int place = 0;
         for (int n = l.Head(); n >= 0; n = l.Next(n), ++place) {
-            if (size_t(n) >= place_.size()) place_.resize(size_t(n) + 1, -1);
             place_[size_t(n)] = place;
             const std::string& text = l.Text(n);
             if (const std::string_view name = LabelName(text); !name.empty()) {
@@ -266,7 +267,12 @@ void FoldCalcConstants(int processorCode) {
 void PropagateCalcConstants(int extraSweeps) {
     LineList l(std::move(g_AsmLines));
     bool changed = true;
-    const ControlPlaces control(l);
+    // Built for the first rule that asks: most regions hold no candidate.
+    std::optional<ControlPlaces> places;
+    auto control = [&]() -> const ControlPlaces& {
+        if (!places) places.emplace(l);
+        return *places;
+    };
     for (int sweep = 0; sweep <= extraSweeps && changed; ++sweep) {
         changed = false;
         // Whether each line lies inside a region, as a forward scan sees it.
@@ -299,7 +305,7 @@ void PropagateCalcConstants(int extraSweeps) {
             // index that names it keeps its element.
             if (refs.size() == 2 && inRegion(refs[0]) && inRegion(refs[1]) &&
                 OnItself(l, refs[0], "stl ", text) && OnItself(l, refs[1], "ldl ", text) &&
-                l.StartsWith(l.Prev(refs[0]), "ldc ") && !control.Entered(refs[0], refs[1])) {
+                l.StartsWith(l.Prev(refs[0]), "ldc ") && !control().Entered(refs[0], refs[1])) {
                 const int before = l.Prev(j), load = l.Prev(refs[0]);
                 l.SetText(refs[1], l.Text(load));
                 l.Remove(refs[0]);
@@ -312,9 +318,9 @@ void PropagateCalcConstants(int extraSweeps) {
             for (size_t m = 0; refs.size() >= 2 && m + 1 < refs.size(); ++m) {
                 const int r = refs[m], next = refs[m + 1], load = l.Prev(r);
                 if (!inRegion(r) || !OnItself(l, r, "stl ", text) || !l.StartsWith(load, "ldc ")) continue;
-                if (OnItself(l, next, "ldl ", text) && !control.Entered(r, next)) {
+                if (OnItself(l, next, "ldl ", text) && !control().Entered(r, next)) {
                     l.SetText(next, l.Text(load));
-                } else if (OnItself(l, next, "stl ", text) && !control.Leaves(r, next)) {
+                } else if (OnItself(l, next, "stl ", text) && !control().Leaves(r, next)) {
                     l.Remove(r);
                     l.Remove(load);
                 } else {
