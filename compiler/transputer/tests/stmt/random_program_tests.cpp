@@ -468,12 +468,11 @@ private:
         case 1:
             return {std::string(Pick(0, 1) ? "SET_DIGOUT((" : "CLEAR_DIGOUT((") + x.text + ") AND 15)\n",
                     none};
-        case 2: // the channel's register keeps the value limited to 0..FFF (checked on 32 bits)
+        case 2: // the channel's register keeps the value limited to 0..FFF
         case 3: {
             const Effect dac = [x, y](Model& m) {
-                if (m.bits == 32)
-                    m.ints["DAC[" + std::to_string((x.value(m) & 3) + 1) + "]"] =
-                        std::clamp(y.value(m), 0, 0xFFF);
+                m.ints["DAC[" + std::to_string((x.value(m) & 3) + 1) + "]"] =
+                    std::clamp(y.value(m), 0, 0xFFF);
             };
             const std::string call = "DAC(((" + x.text + ") AND 3) + 1, " + y.text + ")\n";
             return {Pick(0, 1) ? call : "Q = " + call, dac};
@@ -782,7 +781,9 @@ protected:
             } else if (base == "AR" || (base == "LR" && code != 200)) {
                 got = e.Signed(word("ILA" + base, k));
             } else if (base == "DAC") { // channel n's register: register 10 (hexadecimal) + 4n
-                got = e.Signed(e.Word(4 * (0x10 + 4 * k)));
+                // A register's word: 4 bytes each from 0, on the T2 2 bytes each from 7F00.
+                const uint32_t r = 0x10 + 4 * uint32_t(k);
+                got = e.Signed(e.Word(code == 200 ? 0x7F00 + 2 * r : 4 * r));
             } else if (base == "POKE") {
                 got = e.Signed(e.Word(20480 + 4 * k));
             } else if (bracket == std::string::npos) {
