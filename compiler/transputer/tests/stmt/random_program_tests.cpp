@@ -624,7 +624,15 @@ private:
             [[fallthrough]];
         default:
             if (Fpu()) {
-                const FloatTerm x = Float(depth);
+                FloatTerm x = Float(depth);
+                // A line without a FLOAT operand is INTEGER: its products
+                // would not round, its quotients would be cut.
+                const bool floats =
+                    x.text.find_first_of(".") != std::string::npos ||
+                    x.text.find("FR[") != std::string::npos || x.text.find("DATA_4[") != std::string::npos ||
+                    x.text.find("FPAR[") != std::string::npos || x.text.find("ABS") != std::string::npos ||
+                    x.text.find("SQRT") != std::string::npos;
+                if (!floats) x.text = "(" + x.text + ") * 1.0";
                 if (Pick(0, 2) == 0) {
                     const FloatTerm y = Float(depth - 1);
                     const auto [text, holds] = Compare<float>(x, Pick(0, 5), y);
