@@ -8,7 +8,11 @@
 #include "transputer/program.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdio>
+#include <optional>
+#include <unordered_map>
+#include <vector>
 
 namespace transputer {
 
@@ -63,6 +67,140 @@ bool FoldInWord(const std::string& op, int32_t c1, int32_t c2, int bits, int32_t
     result = static_cast<int32_t>(r);
     return true;
 }
+
+// The label a jump line names, or nothing for any other line.
+std::string_view JumpTarget(const std::string& line) {
+    if (!line.starts_with("j ") && !line.starts_with("cj ")) return {};
+    std::string_view target = OperandOf(line);
+    while (!target.empty() && target.back() == ' ')
+        target.remove_suffix(1);
+    return target;
+}
+
+std::string_view LabelName(const std::string& line) {
+    if (!line.starts_with("MA")) return {};
+    std::string_view name = line;
+    while (!name.empty() && name.back() == ' ')
+        name.remove_suffix(1);
+    return name;
+}
+
+// Whether the line is `op` (with its blank) on the variable `declaration`
+// itself, not on an element whose index names it.
+bool OnItself(const LineList& l, int node, std::string_view op, std::string_view declaration) {
+    std::string_view line = l.Text(node);
+    while (!line.empty() && line.back() == ' ')
+        line.remove_suffix(1);
+    while (!declaration.empty() && declaration.back() == ' ')
+        declaration.remove_suffix(1);
+    return line.size() == op.size() + declaration.size() && line.starts_with(op) &&
+           line.ends_with(declaration);
+}
+
+// The least and the greatest of a run of values, for any run.
+class RangeBounds {
+public:
+    void Build(std::vector<int> low, std::vector<int> high) {
+        size_ = low.size();
+        low_.assign(2 * size_, 0);
+        high_.assign(2 * size_, 0);
+        std::copy(low.begin(), low.end(), low_.begin() + std::ptrdiff_t(size_));
+        std::copy(high.begin(), high.end(), high_.begin() + std::ptrdiff_t(size_));
+        for (size_t k = size_; k-- > 1;) {
+            low_[k] = std::min(low_[2 * k], low_[2 * k + 1]);
+            high_[k] = std::max(high_[2 * k], high_[2 * k + 1]);
+        }
+    }
+    // Of the values first to last - 1.
+    std::pair<int, int> Bounds(size_t first, size_t last) const {
+        int low = INT_MAX, high = INT_MIN;
+        for (first += size_, last += size_; first < last; first /= 2, last /= 2) {
+            if (first & 1) {
+                low = std::min(low, low_[first]);
+                high = std::max(high, high_[first++]);
+            }
+            if (last & 1) {
+                low = std::min(low, low_[--last]);
+                high = std::max(high, high_[last]);
+            }
+        }
+        return {low, high};
+    }
+
+private:
+    size_t size_ = 0;
+    std::vector<int> low_, high_;
+};
+
+// The jumps and labels by their places, for a pass that inserts no line and
+// moves no jump or label: whether control between two lines stays there,
+// asked in logarithmic time however far apart they are.
+class ControlPlaces {
+public:
+    explicit ControlPlaces(const LineList& l) {
+        std::unordered_map<std::string_view, int> labelPlace;
+        std::vector<std::string_view> targets;
+        place_.assign(size_t(l.NodeCount()), -1);
+        int place = 0;
+        for (int n = l.Head(); n >= 0; n = l.Next(n), ++place) {
+            place_[size_t(n)] = place;
+            const std::string& text = l.Text(n);
+            if (const std::string_view name = LabelName(text); !name.empty()) {
+                labelPlace.emplace(name, place);
+                labels_.push_back(place);
+            }
+            if (const std::string_view target = JumpTarget(text); !target.empty()) {
+                jumps_.push_back(place);
+                targets.push_back(target);
+            }
+        }
+        // A jump to no label of the list lands outside every run of lines.
+        std::vector<int> low(jumps_.size()), high(jumps_.size());
+        std::vector<int> from(labels_.size(), INT_MAX), to(labels_.size(), INT_MIN);
+        for (size_t k = 0; k < jumps_.size(); ++k) {
+            const auto label = labelPlace.find(targets[k]);
+            if (label == labelPlace.end()) {
+                low[k] = INT_MIN;
+                high[k] = INT_MAX;
+                continue;
+            }
+            low[k] = high[k] = label->second;
+            const size_t at =
+                size_t(std::lower_bound(labels_.begin(), labels_.end(), label->second) - labels_.begin());
+            from[at] = std::min(from[at], jumps_[k]);
+            to[at] = std::max(to[at], jumps_[k]);
+        }
+        targets_.Build(std::move(low), std::move(high));
+        sources_.Build(std::move(from), std::move(to));
+    }
+    // A jump strictly between the lines lands elsewhere: a path from `first`
+    // never reaches `last`.
+    bool Leaves(int first, int last) const {
+        const auto [a, b] = Places(first, last);
+        const auto [low, high] = targets_.Bounds(Index(jumps_, a + 1), Index(jumps_, b));
+        return low <= a || high >= b;
+    }
+    // A jump from elsewhere lands strictly between them: a path that never
+    // ran `first` reaches `last`.
+    bool Entered(int first, int last) const {
+        const auto [a, b] = Places(first, last);
+        const auto [low, high] = sources_.Bounds(Index(labels_, a + 1), Index(labels_, b));
+        return low < a || high > b;
+    }
+
+private:
+    std::pair<int, int> Places(int first, int last) const {
+        return {place_[size_t(first)], place_[size_t(last)]};
+    }
+    static size_t Index(const std::vector<int>& places, int place) {
+        return size_t(std::lower_bound(places.begin(), places.end(), place) - places.begin());
+    }
+
+    std::vector<int> place_;          // by node
+    std::vector<int> jumps_, labels_; // their places, in order
+    RangeBounds targets_;             // by jump: its label's place
+    RangeBounds sources_;             // by label: the places of the jumps to it
+};
 
 bool IsFoldable(const std::string& line) {
     for (const char* op : {"sum", "diff", "shl", "shr", "or", "and", "prod"})
@@ -129,6 +267,12 @@ void FoldCalcConstants(int processorCode) {
 void PropagateCalcConstants(int extraSweeps) {
     LineList l(std::move(g_AsmLines));
     bool changed = true;
+    // Built for the first rule that asks: most regions hold no candidate.
+    std::optional<ControlPlaces> places;
+    auto control = [&]() -> const ControlPlaces& {
+        if (!places) places.emplace(l);
+        return *places;
+    };
     for (int sweep = 0; sweep <= extraSweeps && changed; ++sweep) {
         changed = false;
         // Whether each line lies inside a region, as a forward scan sees it.
@@ -154,8 +298,14 @@ void PropagateCalcConstants(int extraSweeps) {
                 continue;
             }
             const std::vector<int> refs = l.References(j, text.substr(3));
-            if (refs.size() == 2 && inRegion(refs[0]) && inRegion(refs[1]) && l.StartsWith(refs[0], "stl ") &&
-                l.StartsWith(refs[1], "ldl ") && l.StartsWith(l.Prev(refs[0]), "ldc ")) {
+            // A load takes the stored constant only when every path to it ran
+            // the store; a store goes only when every path from it meets the
+            // next store.
+            // Only the variable's own loads and stores count: an element's
+            // index that names it keeps its element.
+            if (refs.size() == 2 && inRegion(refs[0]) && inRegion(refs[1]) &&
+                OnItself(l, refs[0], "stl ", text) && OnItself(l, refs[1], "ldl ", text) &&
+                l.StartsWith(l.Prev(refs[0]), "ldc ") && !control().Entered(refs[0], refs[1])) {
                 const int before = l.Prev(j), load = l.Prev(refs[0]);
                 l.SetText(refs[1], l.Text(load));
                 l.Remove(refs[0]);
@@ -167,10 +317,10 @@ void PropagateCalcConstants(int extraSweeps) {
             }
             for (size_t m = 0; refs.size() >= 2 && m + 1 < refs.size(); ++m) {
                 const int r = refs[m], next = refs[m + 1], load = l.Prev(r);
-                if (!inRegion(r) || !l.StartsWith(r, "stl ") || !l.StartsWith(load, "ldc ")) continue;
-                if (l.StartsWith(next, "ldl ")) {
+                if (!inRegion(r) || !OnItself(l, r, "stl ", text) || !l.StartsWith(load, "ldc ")) continue;
+                if (OnItself(l, next, "ldl ", text) && !control().Entered(r, next)) {
                     l.SetText(next, l.Text(load));
-                } else if (l.StartsWith(next, "stl ")) {
+                } else if (OnItself(l, next, "stl ", text) && !control().Leaves(r, next)) {
                     l.Remove(r);
                     l.Remove(load);
                 } else {

@@ -165,6 +165,17 @@ bool OneRegister(const LineList& l, int node) {
     return LineStackNeed(l.Text(node)).peak <= 1;
 }
 
+// A line that reads nothing off the stack and leaves one value above it.
+bool PushesOnly(const LineList& l, int node) {
+    return (LoadsPlain(l, node) || l.StartsWith(node, "ldlp ")) && OneRegister(l, node);
+}
+
+// A declaration or other line the processor never runs.
+bool RunsNothing(const LineList& l, int node) {
+    const std::string& text = l.Text(node);
+    return text.empty() || text[0] < 'a' || text[0] > 'z';
+}
+
 // Code whose peak is `peak` fits where `node` stands.
 bool FitsBefore(HeldValues& held, int node, int peak) {
     // At most the three registers are held: code that needs none fits
@@ -198,13 +209,17 @@ bool IntegerTemporaryRules(LineList& l, HeldValues& held, const std::vector<int>
             return true;
         }
         const int after = l.Next(b), second = l.Step(a, 2);
-        // The line between now runs above the stored value.
+        // The line between now runs above the stored value: it must not
+        // read it. A line that runs nothing leaves the two values in their
+        // order, so that no operation needs turning.
         if (second == b) {
+            const int between = l.Next(a);
+            const bool idle = RunsNothing(l, between);
             const bool swaps = l.StartsWith(after, "sum") || l.StartsWith(after, "prod");
             const bool turns = !swaps && (l.StartsWith(after, "diff") || l.StartsWith(after, "gt"));
-            if ((swaps || turns) && OneRegister(l, l.Next(a)) && StraightLine(l, a, b) &&
-                FitsBefore(held, a, LineStackNeed(l.Text(l.Next(a))).peak)) {
-                if (swaps) {
+            if ((swaps || turns) && (idle || PushesOnly(l, between)) && StraightLine(l, a, b) &&
+                FitsBefore(held, a, LineStackNeed(l.Text(between)).peak)) {
+                if (swaps || idle) {
                     RemoveAll(l, {b, a});
                 } else {
                     l.SetText(b, "rev");

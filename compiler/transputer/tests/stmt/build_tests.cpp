@@ -117,6 +117,43 @@ TEST_F(BuildTest, BuiltProcessesComputeTheSameOptimisedOrNot) {
     }
 }
 
+TEST_F(BuildTest, CalculationRegionsCarryAConstantOnlyWhereNoOtherPathJoins) {
+    // A constant stored in a region reaches its next load only when every
+    // path to the load ran the store, and a store gives way to the next only
+    // when every path from it meets that one.
+    const std::string start = "DIM A, R, X, I AS INTEGER\nDIM AR[9] AS INTEGER\nA = 1\nAR[4] = 5\n";
+    const std::pair<const char*, int32_t> kBodies[] = {
+        {"X = 5\nIF (A > 3) THEN\nX = 7\nENDIF\nR = X\n", 5},
+        {"IF (A > 3) THEN\nX = 7\nENDIF\nR = X\n", 0},
+        {"X = 5\nFOR I = 1 TO 3\nR = R + X\nX = X + 1\nNEXT I\n", 18},
+        {"FOR I = 1 TO 3\nR = R + I\nNEXT I\n", 6},
+        {"X = 5\nR = X\n", 5},
+        // An element whose index names the variable is no load of it.
+        {"I = 4\nR = AR[I] + 7\n", 12},
+        {"R = AR[4] + 7\n", 12},
+    };
+    for (int code : {200, 400, 450, 800})
+        for (const auto& [body, want] : kBodies)
+            for (bool optimise : {false, true}) {
+                SCOPED_TRACE(std::to_string(code) + (optimise ? " optimised: " : ": ") + body);
+                try { // a loop variable carried as a constant never ends its loop
+                    Evaluator e = Run(start + "OPT_CALC_ON\n" + body + "OPT_CALC_OFF\n", code, optimise);
+                    EXPECT_EQ(Local(e, "ILNR"), want);
+                } catch (const std::exception& error) {
+                    ADD_FAILURE() << error.what();
+                }
+            }
+    // The T5's conversion of an INTEGER clears its sign word before the
+    // jump that sets it for a negative value: the second took the first's sign.
+    for (bool optimise : {false, true}) {
+        Evaluator e = Run("DIM A, B AS INTEGER\nDIM F, G AS FLOAT\nA = -3\nB = 5\nOPT_CALC_ON\nF = A\nG = B\n"
+                          "OPT_CALC_OFF\n",
+                          450, optimise);
+        EXPECT_EQ(std::bit_cast<float>(e.Local(Slot("KLNF"))), -3.0f) << optimise;
+        EXPECT_EQ(std::bit_cast<float>(e.Local(Slot("KLNG"))), 5.0f) << optimise;
+    }
+}
+
 TEST_F(BuildTest, RoutineArgumentsAreValues) {
     // A = 5, B = 3: a SUB's argument of several operands is one value in
     // the body, as a FUNCTION's is.

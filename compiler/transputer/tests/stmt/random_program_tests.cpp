@@ -3,12 +3,20 @@
 // the run leaves is checked against an evaluation of the program. Array and
 // DATA elements stand at every operand position (built-in arguments, nested
 // groups, conditions, indices of indices, FOR ends and steps, element
-// stores, shift counts, converter channels, divisors), with LONG chains and
-// shifts on the T2, deep FLOAT expressions with division,
-// ABSF and SQRT and FLOAT comparisons on the T5 and T8, the statements that
+// stores, shift counts, converter channels, divisors), with LONG chains of
+// sums, products and quotients, their comparisons and shifts on the T2,
+// deep FLOAT expressions with division, ABSF and SQRT and FLOAT comparisons
+// on the T5 and T8, two comparisons joined by AND or OR, the statements that
 // join a value to a board register's word, sections that run for several
-// events, low priority and priority switches. No run may read a value the
-// evaluation stack lost, and every level leaves the board's words alike.
+// events, low priority and priority switches. FOR loops count up or down by
+// constant steps or by steps whose sign is known at run time, from starts
+// that may lie past their ends, which stand in groups of one term; NOT, the
+// T4's INTEGER ABS, the T2's LONG ABS, ABS as ABSF, the words' limits and
+// FLOAT values cut to INTEGERs stand among the terms; constants are stored
+// on some paths only, statements stand in calculation regions, and FUNCTION
+// and SUB calls take expressions and elements as arguments. No run may read
+// a value the evaluation stack lost, and every level leaves the board's
+// words alike.
 #include "test_relations.h"
 #include "test_rounds.h"
 #include "transputer/tests/stmt/build_fixture.h"
@@ -70,11 +78,15 @@ public:
     // The declarations (kept for the run's readback).
     std::string Declarations() const {
         std::string t =
-            "DIM A, B, C, R, I, N, Q AS INTEGER\nDIM AR[9] AS INTEGER\nDIM SR[9], SS[9] AS SHORT\n";
+            "DIM A, B, C, R, I, N, Q, X, K AS INTEGER\nDIM AR[9] AS INTEGER\nDIM SR[9], SS[9] AS SHORT\n";
         t += "DIM LA AS LONG\nDIM LR[9] AS LONG\n";
         t += T2() ? "GLOBAL DATA_1[9] AS SHORT\nGLOBAL DATA_3[9] AS LONG\n"
                   : "GLOBAL DATA_1[9] AS SHORT\nGLOBAL DATA_2[9] AS INTEGER\n";
         if (Fpu()) t += "DIM F AS FLOAT\nDIM FR[9] AS FLOAT\nGLOBAL DATA_4[9] AS FLOAT\n";
+        // Routines: each call is the body with the arguments' text put in.
+        t += "FUNCTION TWICEF(V) AS INTEGER\nTWICEF = V + V + 1\nENDFUNCTION\n"
+             "FUNCTION LARGERF(P, W) AS INTEGER\nIF (P > W) THEN\nLARGERF = P\nELSE\nLARGERF = W\nENDIF\n"
+             "ENDFUNCTION\nSUB ADDTO(BYREF T, V)\nT = T + V\nENDSUB\n";
         return t;
     }
     // The values the statements start from, set in INIT.
@@ -91,6 +103,8 @@ public:
         set("C", 3);
         set("R", 0);
         set("N", 0);
+        set("X", 0);
+        set("K", 0);
         for (int k = 1; k <= 8; ++k) {
             const std::string i = "[" + std::to_string(k) + "]";
             const int v = Pick(-20, 20);
@@ -121,6 +135,18 @@ public:
         Piece p = Statement();
         while (p.text.size() > 220)
             p = Statement();
+        // Some in calculation regions: constants carried there must keep
+        // the meaning, across the statement's labels and jumps.
+        switch (Pick(0, 7)) {
+        case 0:
+            p.text = "OPT_CALC_ON\n" + p.text + "OPT_CALC_OFF\n";
+            break;
+        case 1:
+            p.text = "PRECALC\n" + p.text;
+            break;
+        default:
+            break;
+        }
         return p;
     }
 
@@ -130,6 +156,10 @@ private:
         if (depth <= 0 || Pick(0, 3) == 0) {
             const int k = Pick(1, 8);
             return {std::to_string(k), [k](const Model&) { return k; }};
+        }
+        if (Pick(0, 5) == 0) { // a name alone, from 1 to 7
+            const std::string name(1, "ABC"[Pick(0, 2)]);
+            return {name, [name](const Model& m) { return m.ints.at(name); }};
         }
         if (Pick(0, 2) == 0) { // a name and a constant, the sum from 2 to 8
             const int v = Pick(0, 2), k = Pick(1, v == 0 ? 3 : v == 1 ? 1 : 5);
@@ -166,13 +196,35 @@ private:
         return {"(9) - (" + name + "[" + i.text + "])", [i](const Model& m) { return 9 - i.value(m); }};
     }
     IntTerm Operand(int depth) {
-        switch (Pick(0, 9)) {
+        switch (Pick(0, 11)) {
+        case 11: { // a FUNCTION of one or two arguments
+            const IntTerm x = Integer(depth - 1);
+            if (Pick(0, 1))
+                return {"TWICEF(" + x.text + ")",
+                        [x](const Model& m) { return m.Wrap(2 * int64_t(x.value(m)) + 1); }};
+            const IntTerm y = Integer(depth - 1);
+            return {"LARGERF(" + x.text + ", " + y.text + ")",
+                    [x, y](const Model& m) { return std::max(x.value(m), y.value(m)); }};
+        }
         case 0: {
+            if (Pick(0, 5) == 0) { // the word's limits: sums of them wrap
+                const int32_t k = T2() ? 32767 : Pick(0, 1) ? 2147483647 : 65535;
+                return {std::to_string(k), [k](const Model&) { return k; }};
+            }
             const int k = Pick(0, 9);
             return {std::to_string(k), [k](const Model&) { return k; }};
         }
+        case 8: { // ABS is an INTEGER function on the T4 only; the least value stays
+            const IntTerm x = Integer(depth - 1);
+            if (code_ == 400 && Pick(0, 1))
+                return {"ABS(" + x.text + ")", [x](const Model& m) {
+                            const int32_t v = x.value(m);
+                            return v < 0 ? m.Wrap(-int64_t(v)) : v;
+                        }};
+            return {"NOT(" + x.text + ")", [x](const Model& m) { return m.Wrap(~int64_t(x.value(m))); }};
+        }
         case 1: {
-            const std::string v(1, "ABC"[Pick(0, 2)]);
+            const std::string v(1, "ABCX"[Pick(0, 3)]);
             return {v, [v](const Model& m) { return m.ints.at(v); }};
         }
         case 2: {
@@ -268,7 +320,14 @@ private:
                 }};
     }
     IntTerm LongTerm(int depth = 1) {
-        switch (Pick(0, depth > 0 ? 4 : 3)) {
+        switch (Pick(0, depth > 0 ? 5 : 3)) {
+        case 5: { // ABS is a LONG function on the T2; the least value stays
+            const IntTerm x = LongTerm(depth - 1);
+            return {"ABS(" + x.text + ")", [x](const Model& m) {
+                        const int32_t v = x.value(m);
+                        return v < 0 ? static_cast<int32_t>(0u - static_cast<uint32_t>(v)) : v;
+                    }};
+        }
         case 0: {
             const int k = Pick(0, 9);
             return {std::to_string(k), [k](const Model&) { return k; }};
@@ -332,9 +391,10 @@ private:
             const FloatTerm x = Float(depth - 1);
             return {"(" + x.text + ")", x.value};
         }
-        case 6: {
+        case 6: { // ABS is a FLOAT function on the T5 and T8
             const FloatTerm x = Float(depth - 1);
-            return {"ABSF(" + x.text + ")", [x](const Model& m) { return std::fabs(x.value(m)); }};
+            return {(Pick(0, 1) ? "ABSF(" : "ABS(") + x.text + ")",
+                    [x](const Model& m) { return std::fabs(x.value(m)); }};
         }
         default: {
             const FloatTerm x = Float(depth - 1);
@@ -408,12 +468,11 @@ private:
         case 1:
             return {std::string(Pick(0, 1) ? "SET_DIGOUT((" : "CLEAR_DIGOUT((") + x.text + ") AND 15)\n",
                     none};
-        case 2: // the channel's register keeps the value limited to 0..FFF (checked on 32 bits)
+        case 2: // the channel's register keeps the value limited to 0..FFF
         case 3: {
             const Effect dac = [x, y](Model& m) {
-                if (m.bits == 32)
-                    m.ints["DAC[" + std::to_string((x.value(m) & 3) + 1) + "]"] =
-                        std::clamp(y.value(m), 0, 0xFFF);
+                m.ints["DAC[" + std::to_string((x.value(m) & 3) + 1) + "]"] =
+                    std::clamp(y.value(m), 0, 0xFFF);
             };
             const std::string call = "DAC(((" + x.text + ") AND 3) + 1, " + y.text + ")\n";
             return {Pick(0, 1) ? call : "Q = " + call, dac};
@@ -431,9 +490,76 @@ private:
                     }};
         }
     }
+    // Constants stored into X on some paths: by IF and ELSE, past a GOTO,
+    // before a DO loop that reads them.
+    Piece ControlStatement(int depth) {
+        const int k = Pick(0, 9), other = Pick(0, 9);
+        switch (Pick(0, 5)) {
+        case 5: { // a SUB that adds to its first argument, a variable or an element
+            const IntTerm x = Integer(depth);
+            if (Pick(0, 1))
+                return {"ADDTO(R, " + x.text + ")\n",
+                        [x](Model& m) { m.ints["R"] = m.Wrap(int64_t(m.ints["R"]) + x.value(m)); }};
+            const IntTerm i = Index(depth);
+            return {"ADDTO(AR[" + i.text + "], " + x.text + ")\n", [i, x](Model& m) {
+                        const std::string name = "AR[" + std::to_string(i.value(m)) + "]";
+                        m.ints[name] = m.Wrap(int64_t(m.ints[name]) + x.value(m));
+                    }};
+        }
+        case 0:
+            return {"X = " + std::to_string(k) + "\n", [k](Model& m) { m.ints["X"] = k; }};
+        case 1:
+            return {"X = X + " + std::to_string(k) + "\n",
+                    [k](Model& m) { m.ints["X"] = m.Wrap(int64_t(m.ints["X"]) + k); }};
+        case 2: {
+            const IntTerm x = Integer(depth), y = Integer(depth);
+            const auto compared = Compare<int32_t>(x, Pick(0, 5), y);
+            const std::string& text = compared.first;
+            const auto holds = compared.second; // a copy: lambdas take no structured binding
+            const bool otherwise = Pick(0, 1);
+            return {"IF (" + text + y.text + ") THEN\nX = " + std::to_string(k) + "\n" +
+                        (otherwise ? "ELSE\nX = " + std::to_string(other) + "\n" : "") + "ENDIF\nR = R + X\n",
+                    [holds, otherwise, k, other](Model& m) {
+                        if (holds(m))
+                            m.ints["X"] = k;
+                        else if (otherwise)
+                            m.ints["X"] = other;
+                        m.ints["R"] = m.Wrap(int64_t(m.ints["R"]) + m.ints["X"]);
+                    }};
+        }
+        case 3: {
+            const IntTerm x = Integer(depth), y = Integer(depth);
+            const auto compared = Compare<int32_t>(x, Pick(0, 5), y);
+            const std::string& text = compared.first;
+            const auto holds = compared.second; // a copy: lambdas take no structured binding
+            const std::string label = std::to_string(++labels_);
+            return {"IF (" + text + y.text + ") THEN GOTO " + label + "\nX = " + std::to_string(k) +
+                        "\nLABEL " + label + "\nR = R + X\n",
+                    [holds, k](Model& m) {
+                        if (!holds(m)) m.ints["X"] = k;
+                        m.ints["R"] = m.Wrap(int64_t(m.ints["R"]) + m.ints["X"]);
+                    }};
+        }
+        default: { // the body runs until K passes the count
+            const IntTerm e = Element(1);
+            const int count = Pick(0, 3);
+            return {"K = 0\nDO\nK = K + 1\nR = R + X + " + e.text + "\nX = " + std::to_string(k) +
+                        "\nUNTIL (K > " + std::to_string(count) + ")\n",
+                    [e, count, k](Model& m) {
+                        m.ints["K"] = 0;
+                        do {
+                            m.ints["K"] += 1;
+                            m.ints["R"] = m.Wrap(int64_t(m.ints["R"]) + m.ints["X"] + e.value(m));
+                            m.ints["X"] = k;
+                        } while (!(m.ints["K"] > count));
+                    }};
+        }
+        }
+    }
     Piece Statement() {
         const int depth = Pick(1, 3);
         if (Pick(0, 4) == 0) return BoardStatement(depth);
+        if (Pick(0, 5) == 0) return ControlStatement(depth);
         switch (Pick(0, T2() || Fpu() ? 6 : 4)) {
         case 0: {
             const IntTerm x = Integer(depth);
@@ -450,21 +576,43 @@ private:
         }
         case 2: {
             const IntTerm x = Integer(depth), y = Integer(depth);
-            const auto [text, holds] = Compare<int32_t>(x, Pick(0, 5), y);
-            return CountIf(text + y.text, holds);
+            const auto first = Compare<int32_t>(x, Pick(0, 5), y);
+            if (Pick(0, 2) == 0) { // two comparisons joined
+                const IntTerm u = Integer(depth - 1), v = Integer(depth - 1);
+                const auto second = Compare<int32_t>(u, Pick(0, 5), v);
+                const bool both = Pick(0, 1);
+                const auto h1 = first.second, h2 = second.second;
+                return CountIf(
+                    "(" + first.first + y.text + ") " + (both ? "AND" : "OR") + " (" + second.first + v.text +
+                        ")",
+                    [h1, h2, both](const Model& m) { return both ? h1(m) && h2(m) : h1(m) || h2(m); });
+            }
+            return CountIf(first.first + y.text, first.second);
         }
-        case 3: {
+        case 3: { // the body runs, then I steps on while it has not passed the end
             const IntTerm from = Integer(1), to = Integer(1), step = Integer(1), e = Element(1);
-            return {"FOR I = (" + from.text + ") AND 3 TO ((" + to.text + ") AND 3) + 2 STEP ((" + step.text +
-                        ") AND 1) + 1\nR = R + " + e.text + "\nNEXT I\n",
-                    [from, to, step, e](Model& m) {
-                        const int32_t last = (to.value(m) & 3) + 2, s = (step.value(m) & 1) + 1;
-                        int32_t i = from.value(m) & 3;
+            // The end in groups of one term each; the start may lie past it.
+            std::string end = "((" + to.text + ") AND 3) + 2";
+            for (int k = Pick(0, 2); k > 0; --k)
+                end = "(" + end + ")";
+            const int kind = Pick(0, 3), constant = Pick(1, 3);
+            std::string text = "FOR I = (" + from.text + ") AND 7 TO " + end;
+            if (kind == 1) text += " STEP " + std::to_string(constant);
+            if (kind == 2) text += " STEP -" + std::to_string(constant);
+            if (kind == 3) text += " STEP ((" + step.text + ") AND 2) - 1"; // -1 or 1, known at run time
+            return {text + "\nR = R + " + e.text + " + I\nNEXT I\n",
+                    [from, to, step, e, kind, constant](Model& m) {
+                        const int32_t last = (to.value(m) & 3) + 2;
+                        const int32_t s = kind == 0   ? 1
+                                          : kind == 1 ? constant
+                                          : kind == 2 ? -constant
+                                                      : (step.value(m) & 2) - 1;
+                        int32_t i = from.value(m) & 7;
                         do {
                             m.ints["I"] = i;
-                            m.ints["R"] = m.Wrap(int64_t(m.ints["R"]) + e.value(m));
+                            m.ints["R"] = m.Wrap(int64_t(m.ints["R"]) + e.value(m) + i);
                             i += s;
-                        } while (i <= last);
+                        } while (s < 0 ? i >= last : i <= last);
                         m.ints["I"] = i;
                     }};
         }
@@ -476,12 +624,23 @@ private:
             [[fallthrough]];
         default:
             if (Fpu()) {
-                const FloatTerm x = Float(depth);
+                FloatTerm x = Float(depth);
+                // A line without a FLOAT operand is INTEGER: its products
+                // would not round, its quotients would be cut.
+                const bool floats =
+                    x.text.find_first_of(".") != std::string::npos ||
+                    x.text.find("FR[") != std::string::npos || x.text.find("DATA_4[") != std::string::npos ||
+                    x.text.find("FPAR[") != std::string::npos || x.text.find("ABS") != std::string::npos ||
+                    x.text.find("SQRT") != std::string::npos;
+                if (!floats) x.text = "(" + x.text + ") * 1.0";
                 if (Pick(0, 2) == 0) {
                     const FloatTerm y = Float(depth - 1);
                     const auto [text, holds] = Compare<float>(x, Pick(0, 5), y);
                     return CountIf(text + y.text, holds);
                 }
+                if (Pick(0, 3) == 0) // cut toward zero
+                    return {"R = " + x.text + "\n",
+                            [x](Model& m) { m.ints["R"] = static_cast<int32_t>(std::trunc(x.value(m))); }};
                 if (Pick(0, 1))
                     return {"F = " + x.text + "\n", [x](Model& m) { m.floats["F"] = x.value(m); }};
                 static const char* kTargets[] = {"FR", "DATA_4", "FPAR"};
@@ -492,26 +651,66 @@ private:
                             m.floats[name + "[" + std::to_string(k) + "]"] = x.value(m);
                         }};
             }
-            std::vector<IntTerm> terms = {LongTerm()};
-            std::vector<bool> plus;
-            for (int k = Pick(1, 3); k > 0; --k) {
-                plus.push_back(Pick(0, 1));
-                terms.push_back(LongTerm());
+            const IntTerm chain = LongChain();
+            if (Pick(0, 3) == 0) { // a LONG element on the left makes the comparison LONG
+                const IntTerm y = LongTerm();
+                const auto [text, holds] = Compare<int32_t>(chain, Pick(0, 5), y);
+                return CountIf(text + y.text, holds);
             }
-            std::string text = "LA = " + terms[0].text;
-            for (size_t i = 0; i < plus.size(); ++i)
-                text += (plus[i] ? " + " : " - ") + terms[i + 1].text;
-            return {text + "\n", [terms, plus](Model& m) {
-                        int64_t r = terms[0].value(m);
-                        for (size_t i = 0; i < plus.size(); ++i)
-                            r = m.Wrap(plus[i] ? r + terms[i + 1].value(m) : r - terms[i + 1].value(m), 32);
-                        m.ints["LA"] = static_cast<int32_t>(r);
-                    }};
+            return {"LA = " + chain.text + "\n", [chain](Model& m) { m.ints["LA"] = chain.value(m); }};
         }
+    }
+    // The T2's LONG chain of "+", "-", "*" and "/", products and quotients
+    // first, in 32 bits from a LONG element; a quotient is cut toward zero
+    // by a divisor of at least 1.
+    IntTerm LongChain() {
+        const IntTerm i = Index(1);
+        std::vector<IntTerm> terms = {{"LR[" + i.text + "]", [i](const Model& m) {
+                                           return m.ints.at("LR[" + std::to_string(i.value(m)) + "]");
+                                       }}};
+        std::vector<char> ops;
+        for (int k = Pick(1, 3); k > 0; --k) {
+            ops.push_back("+-+-*/"[Pick(0, 5)]);
+            if (ops.back() != '/') {
+                terms.push_back(LongTerm());
+            } else if (Pick(0, 1)) {
+                const int d = Pick(1, 9);
+                terms.push_back({std::to_string(d), [d](const Model&) { return d; }});
+            } else {
+                const IntTerm x = LongTerm();
+                terms.push_back({"(ABS(" + x.text + ") + 1)", [x](const Model& m) {
+                                     const uint32_t v = static_cast<uint32_t>(x.value(m));
+                                     return static_cast<int32_t>((int32_t(v) < 0 ? 0u - v : v) + 1u);
+                                 }});
+            }
+        }
+        std::string text = terms[0].text;
+        for (size_t k = 0; k < ops.size(); ++k)
+            text += std::string(" ") + ops[k] + " " + terms[k + 1].text;
+        return {text, [terms, ops](const Model& m) {
+                    std::vector<int64_t> sums = {terms[0].value(m)};
+                    std::vector<char> signs = {'+'};
+                    for (size_t k = 0; k < ops.size(); ++k) {
+                        const int64_t v = terms[k + 1].value(m);
+                        if (ops[k] == '*')
+                            sums.back() = m.Wrap(sums.back() * v, 32);
+                        else if (ops[k] == '/')
+                            sums.back() = m.Wrap(sums.back() / v, 32);
+                        else {
+                            sums.push_back(v);
+                            signs.push_back(ops[k]);
+                        }
+                    }
+                    int64_t r = 0;
+                    for (size_t k = 0; k < sums.size(); ++k)
+                        r = m.Wrap(signs[k] == '+' ? r + sums[k] : r - sums[k], 32);
+                    return static_cast<int32_t>(r);
+                }};
     }
 
     int code_;
     std::mt19937 random_;
+    int labels_ = 100; // GOTO targets, one each
 };
 
 // One process: its text, and the model after it ran.
@@ -590,7 +789,9 @@ protected:
             } else if (base == "AR" || (base == "LR" && code != 200)) {
                 got = e.Signed(word("ILA" + base, k));
             } else if (base == "DAC") { // channel n's register: register 10 (hexadecimal) + 4n
-                got = e.Signed(e.Word(4 * (0x10 + 4 * k)));
+                // A register's word: 4 bytes each from 0, on the T2 2 bytes each from 7F00.
+                const uint32_t r = 0x10 + 4 * uint32_t(k);
+                got = e.Signed(e.Word(code == 200 ? 0x7F00 + 2 * r : 4 * r));
             } else if (base == "POKE") {
                 got = e.Signed(e.Word(20480 + 4 * k));
             } else if (bracket == std::string::npos) {
@@ -651,6 +852,11 @@ TEST_F(RandomProgramTest, FoundProgramsLoseNoValue) {
         // Two loads swapped behind a rev: the element with its computed index
         // then ran above the value the built-in holds and pushed it out.
         {"R = SHIFT_LEFT(I, (9) - (SR[A + 1]))\n", 1 << 4},
+        // A group's declaration left between the inner group's store and
+        // load, and the compare after the load was turned around: the loop
+        // ran once.
+        {"FOR I = 1 TO ((A))\nNEXT I\n", 4},
+        {"FOR I = 1 TO ((SR[4] + A))\nNEXT I\n", 9},
     };
     for (int code : {200, 400, 450, 800})
         for (const auto& [body, want] : kBodies)
