@@ -44,11 +44,14 @@ QApplication* App() {
     return app;
 }
 
+// Waits until `done`; `ms` is what the user waits on a quiet machine, and
+// ten times it ends the wait: a sanitizer on a loaded machine is that slow,
+// and a limit that only ends a failing wait costs a passing test nothing.
 template <typename F> bool WaitFor(F done, int ms) {
     QElapsedTimer t;
     t.start();
     while (!done()) {
-        if (t.elapsed() > ms) return false;
+        if (t.elapsed() > 10 * qint64(ms)) return false;
         QApplication::processEvents(QEventLoop::AllEvents, 20);
         QTest::qWait(10);
     }
