@@ -344,6 +344,10 @@ set(TARVO_TEST_CODE_FLAGS "" CACHE STRING "Compile options for the test programs
 # code's options (the libraries the long tests run; none that uses Qt, whose
 # shared precompiled header keeps the options of the rest).
 set(TARVO_CHECKED_CODE_TARGETS "" CACHE STRING "The targets that take TARVO_CHECKED_CODE_FLAGS (empty: all)")
+# The inliner's room in the compilers' batches under GCC: their programs run
+# faster, and each batch takes a third longer to compile. A build that only
+# runs the tests, which time nothing, can do without.
+option(TARVO_UNITY_INLINING "Let GCC inline in the compilers' batches as in single sources" ON)
 function(tarvo_apply_code_flags all tests covered)
   # What the busy test sources are compiled with: the checked code's options,
   # or where only the tests' own are changed, the build's optimisation.
@@ -581,7 +585,7 @@ function(tarvo_finish_build)
       # A batch is a large unit for GCC's inliner, which would then leave the
       # small string helpers out of line and the compilers a tenth (the Mibo
       # final pass a third) slower.
-      if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+      if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND TARVO_UNITY_INLINING)
         target_compile_options(${t} PRIVATE --param=inline-unit-growth=400)
       endif()
     endif()
