@@ -24,6 +24,7 @@
 #include "settings.h"
 #include "source_document.h"
 #include "startup.h"
+#include "syntax_highlighter.h"
 #include "tarvo32_client.h"
 #include "tarvo32_sim.h"
 #include "timing_window.h"
@@ -52,6 +53,8 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QTextBlock>
+#include <QTextDocument>
+#include <QTextLayout>
 #include <QTimer>
 #include <QToolButton>
 #include <QUrl>
@@ -1944,4 +1947,25 @@ TEST_F(WindowTest, TheReplaceDialogHasAnAccessKeyPerControl) {
     }
     g_LanguageEnglish = 1;
     UseQtTranslations();
+}
+
+// Each colouring class is drawn in its own colour of the profile: a string,
+// a comment and a keyword of one line.
+TEST_F(WindowTest, EachColouringClassTakesItsProfileColour) {
+    QTextDocument document;
+    COrvelSyntaxHighlighter highlighter(&document);
+    document.setPlainText(QStringLiteral("IF A = \"s\" THEN 'c"));
+    highlighter.rehighlight();
+    // The profile's classes 2, 4 and 1: dark red, dark blue, dark green.
+    const struct {
+        int at;
+        QColor colour;
+    } rows[] = {{0, QColor(0x80, 0, 0)}, {8, QColor(0, 0, 0x80)}, {17, QColor(0, 0x80, 0)}};
+    const QVector<QTextLayout::FormatRange> formats = document.firstBlock().layout()->formats();
+    for (const auto& row : rows) {
+        QColor seen;
+        for (const auto& f : formats)
+            if (f.start <= row.at && row.at < f.start + f.length) seen = f.format.foreground().color();
+        EXPECT_EQ(seen, row.colour) << "at " << row.at;
+    }
 }
