@@ -12,6 +12,9 @@
 
 #include "compile_error.h"
 
+#include <algorithm>
+#include <vector>
+
 namespace {
 
 // Free registers of a compute-block file, none while fewer than three
@@ -219,6 +222,45 @@ std::string IntoRegister(std::string& result, const std::string& expression, con
     return result;
 }
 
+// The expression into `target` with every register the line holds in the
+// target's file parked in a memory temporary meanwhile and loaded back
+// afterwards, for when both compute files are full. What the parked
+// registers held is no longer known as cached.
+std::string IntoRegisterParked(std::string& result, const std::string& expression, const std::string& target,
+                               int wantedType, int processorCode, int file) {
+    auto& a = LiveAllocator_tiger();
+    RegisterDescriptor t;
+    ParseRegisterName(target, &t);
+    struct Parked {
+        std::string reg, temporary;
+        int claims;
+    };
+    std::vector<Parked> parked;
+    std::string save;
+    const char* name = file ? "XR" : "YR";
+    // 30 and 31 are the system's.
+    for (int n = a.XYLow(); n <= std::min(a.XYHigh(), 29); ++n) {
+        const CRegisterBelegung_tiger::Register& r = a.At(file ? 0 : 1, n);
+        const std::string reg = name + std::to_string(n);
+        if (!r.inUse || r.locked || (n >= t.low && n <= t.high) || a.IsRegisterBoundToVariable(reg)) continue;
+        Parked p{reg, NewIntTemporary_tiger(save), r.useCount};
+        save += "[" + ScalarBaseRegister_tiger(p.temporary) + " + " + p.temporary + "] = " + reg + ";;\n";
+        for (int k = 0; k < p.claims; ++k)
+            a.ReleaseRegister(reg);
+        parked.push_back(p);
+    }
+    IntoRegister(result, expression, target, wantedType, processorCode, -1);
+    std::string load;
+    for (const Parked& p : parked) {
+        load += p.reg + " = [" + ScalarBaseRegister_tiger(p.temporary) + " + " + p.temporary + "];;\n";
+        for (int k = 0; k < p.claims; ++k)
+            a.ClaimRegister(p.reg);
+        a.ForgetRegisterValue(p.reg);
+    }
+    result = save + result + load;
+    return result;
+}
+
 } // namespace
 
 std::string CompileExpressionIntoRegister_tiger(std::string& result, const std::string& expression,
@@ -234,11 +276,20 @@ std::string CompileExpressionIntoRegister_tiger(std::string& result, const std::
         // A target whose file ran out of registers: the value is computed in
         // the other compute file when that has more pairs free.
         if (e.m_ErrorNumber != 1 || !ParseRegisterFile(target, &block, &file) || block != 1) throw;
-        if (registers.CountFreePairs(1, file ? 0 : 1) <= registers.CountFreePairs(1, file)) throw;
     }
+    if (registers.CountFreePairs(1, file ? 0 : 1) > registers.CountFreePairs(1, file)) {
+        LiveAllocator_tiger().RestoreState(registers);
+        g_ExprState_tiger = expressions;
+        try {
+            return IntoRegister(result, expression, target, wantedType, processorCode, file ? 0 : 1);
+        } catch (const CCompilerexception& e) {
+            if (e.m_ErrorNumber != 1) throw;
+        }
+    }
+    // Both files full: the line's values in the target's file make room.
     LiveAllocator_tiger().RestoreState(registers);
     g_ExprState_tiger = expressions;
-    return IntoRegister(result, expression, target, wantedType, processorCode, file ? 0 : 1);
+    return IntoRegisterParked(result, expression, target, wantedType, processorCode, file);
 }
 
 std::string CompileTestParameterExpression_tiger(std::string& result, const std::string& expression,

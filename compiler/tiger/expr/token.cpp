@@ -338,7 +338,15 @@ CAusdruck_tiger* CAusdruck_tiger::FoldConstantOperation(const CAusdruck_tiger& l
             if (dataType == 7) return ParseConstantText_tiger(t + "H");
             return SingleFloatValue_tiger(t);
         };
-        const double v = FoldFloatConstants(value(l), value(r), op);
+        double v = FoldFloatConstants(value(l), value(r), op);
+        // A FLOAT result as the pair arithmetic leaves it: 32 significant
+        // bits, a tie to the even one (the constant's own form would take a
+        // tie away from zero).
+        if (dataType == 7 && v != 0) {
+            int exponent = 0;
+            std::frexp(v, &exponent);
+            v = std::ldexp(std::nearbyint(std::ldexp(v, 32 - exponent)), exponent - 32);
+        }
         negative = v < 0;
         text = port::FormatGcvt(negative ? -v : v, 90);
     }

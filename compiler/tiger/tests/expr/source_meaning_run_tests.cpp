@@ -98,6 +98,34 @@ TEST_F(TigerSourceMeaning, FloatComparisonsWithANaNAreUnordered) {
             }
 }
 
+// A FLOAT fold whose exact result lies halfway between two values of 32
+// significant bits keeps the even one, as the pair arithmetic at run time.
+TEST_F(TigerSourceMeaning, FoldedFloatTiesAreTheRunTimeValues) {
+    const struct {
+        const char *atRunTime, *folded;
+        int32_t want;
+    } cases[] = {
+        // 3221225470.5 to ...470, not ...471.
+        {"X = 2147483647\nY = X * (-1.5)\nPAR_13 = Y + 3221225000.0",
+         "PAR_13 = 2147483647 * (-1.5) + 3221225000.0", -470},
+        {"X = 2147483647\nY = X * 1.5\nPAR_13 = Y - 3221225000.0", "PAR_13 = 2147483647 * 1.5 - 3221225000.0",
+         470},
+        // 3221225467.5 to ...468: the even one lies away from zero.
+        {"X = 2147483645\nY = X * (-1.5)\nPAR_13 = Y + 3221225000.0",
+         "PAR_13 = 2147483645 * (-1.5) + 3221225000.0", -468},
+        // A sum at a tie.
+        {"X = 4294967294.0\nY = X + 0.5\nPAR_13 = Y - 4294967000.0",
+         "PAR_13 = 4294967294.0 + 0.5 - 4294967000.0", 294},
+    };
+    for (const auto& c : cases)
+        for (const char* body : {c.atRunTime, c.folded})
+            for (int level : {0, 1, 2}) {
+                TigerTextMachine m(Event("DIM X, Y AS FLOAT\n", std::string(body) + "\n", level));
+                m.Run(100000, "MAINTENDE");
+                EXPECT_EQ(static_cast<int32_t>(Par(m, 13)), c.want) << body << " at level " << level;
+            }
+}
+
 // A built-in folded beside an operator that cancels most of its bits gives the
 // words the run-time form computes: FLOAT is an extended-float pair, the math
 // routines return a pair (here rounded to nearest on 32 significant bits) and

@@ -1835,6 +1835,21 @@ void TigerMixedRuns::ExpectMixedSection(uint32_t seed) {
     }
 }
 
+// An argument that needs registers while both compute files are full: the
+// line's values in the parameter's file wait in memory meanwhile.
+TEST_F(TigerMixedRuns, AnArgumentWithBothFilesFullParksTheLinesValues) {
+    const std::string declarations = "DIM X,Y,Z AS FLOAT\nDIM RF[4] AS FLOAT\n"
+                                     "FUNCTION FI(PA, QA) AS INTEGER\nFI = PA - QA * 2\nENDFUNCTION\n"
+                                     "FUNCTION FF(PA AS FLOAT) AS FLOAT\nFF = PA * 0.5 + 1.0\nENDFUNCTION\n";
+    const std::string values = "RF[3] = 40.0\nY = PAR_1\nZ = PAR_2\nX = 1.5\n";
+    // FF(6) = 4, FI(2, 1) - 1.5 = -1.5 cut to -1, LI(4, -1) = 7: -RF[3] + 2.
+    const std::string line =
+        "Z = (((-RF[(SHIFT_RIGHT(LI(FF(Z), (FI(Y, 1) - X)), 0)) AND 3]) - (-Y)))\nPAR_11 = Z\n";
+    for (const std::string& body :
+         {values + "PAR_12 = 0\n" + line, "DO\n" + values + "UNTIL (PAR_5 = 0)\n" + line})
+        Expect(declarations, body, {2, 6}, 11, -38);
+}
+
 TEST_F(TigerMixedRuns, RandomMixedSectionsComputeWhatTheSourceSays) {
     for (uint32_t seed = 1; seed <= uint32_t(tarvo_test::TestRounds(20)); ++seed) {
         ExpectMixedSection(seed);
