@@ -35,27 +35,36 @@ int FirstFileOf(const RegisterDescriptor& d) {
     return d.isFirstFile ? 2 : 3;
 }
 
+// The file a register name's letter names (R: both compute blocks); false
+// for a letter that names none.
+bool TakeFileLetter(char letter, RegisterDescriptor& d) {
+    switch (letter) {
+    case 'X':
+        d.isCompute = d.isFirstFile = 1;
+        return true;
+    case 'Y':
+        d.isCompute = 1;
+        return true;
+    case 'J':
+        d.isFirstFile = 1;
+        return true;
+    case 'K':
+        return true;
+    case 'R':
+        d.isCompute = d.isBothBlocks = 1;
+        return true;
+    default:
+        return false;
+    }
+}
+
 // The one-register names the allocator hands out ("XR5", "FYR12", "J3",
 // "K17"), read as ParseRegisterName reads them; false for any other text.
 bool ParseSingleRegister(std::string_view t, RegisterDescriptor* out) {
     size_t i = !t.empty() && t[0] == 'F' ? 1 : 0;
-    if (i >= t.size()) return false;
+    if (i >= t.size() || t[i] == 'R') return false;
     RegisterDescriptor d;
-    switch (t[i++]) {
-    case 'X':
-        d.isCompute = d.isFirstFile = 1;
-        break;
-    case 'Y':
-        d.isCompute = 1;
-        break;
-    case 'J':
-        d.isFirstFile = 1;
-        break;
-    case 'K':
-        break;
-    default:
-        return false;
-    }
+    if (!TakeFileLetter(t[i++], d)) return false;
     if (d.isCompute && (i >= t.size() || t[i++] != 'R')) return false;
     if (t.size() - i < 1 || t.size() - i > 2) return false;
     int n = 0;
@@ -81,22 +90,7 @@ void ParseRegisterName(const std::string& operand, RegisterDescriptor* out) {
     text.remove_prefix(at);
     if (text.size() < 2) RaiseCompileError(1);
     RegisterDescriptor d;
-    switch (text[0]) {
-    case 'J':
-        d.isFirstFile = 1;
-        break;
-    case 'X':
-        d.isCompute = d.isFirstFile = 1;
-        break;
-    case 'Y':
-        d.isCompute = 1;
-        break;
-    case 'R':
-        d.isCompute = d.isBothBlocks = 1;
-        break;
-    default:
-        break;
-    }
+    TakeFileLetter(text[0], d);
     const bool group = text.find(':', 1) != std::string_view::npos;
     text.remove_prefix(1);
     while (text.size() >= 2 && !std::isdigit(static_cast<unsigned char>(text[0])))
