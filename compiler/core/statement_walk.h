@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -118,15 +119,21 @@ bool ReportStatementFault(const BuildContext& context, const CCompilerexception&
 
 // Runs one statement's generator. A compile fault runs `recover`, is reported
 // and leaves the line without text, unless the error limit is reached: then
-// the fault goes on.
-template <class Generate, class Recover>
-std::string GenerateStatement(const BuildContext& context, Generate generate, Recover recover,
+// the fault goes on. `context` is the reporting context, or what makes it:
+// most lines have no fault, and need none.
+template <class Context, class Generate, class Recover>
+std::string GenerateStatement(const Context& context, Generate generate, Recover recover,
                               const std::string& lineText, const std::string& fileName, int lineNumber) {
     try {
         return generate();
     } catch (CCompilerexception& e) {
         recover();
-        if (ReportStatementFault(context, e, lineText, fileName, lineNumber)) throw;
+        bool limit = false;
+        if constexpr (std::is_invocable_v<const Context&>)
+            limit = ReportStatementFault(context(), e, lineText, fileName, lineNumber);
+        else
+            limit = ReportStatementFault(context, e, lineText, fileName, lineNumber);
+        if (limit) throw;
         return {};
     }
 }

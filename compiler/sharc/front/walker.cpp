@@ -120,7 +120,7 @@ std::string RunGenerator(Ctocken_adsp* prototype, const StatementLines& w, size_
     g_FloatTempsInUse_adsp = 0;
     g_DoubleTempsInUse_adsp = 0;
     return GenerateStatement(
-        ReportingContext_adsp(), [&] { return prototype->Generate(w.Text(i)); }, ResetRegisterPool_adsp,
+        ReportingContext_adsp, [&] { return prototype->Generate(w.Text(i)); }, ResetRegisterPool_adsp,
         w.Text(i), SourceFileName(w.File(i)), w.Number(i));
 }
 

@@ -112,7 +112,7 @@ void CompileLine(Walk& w, bool& include, bool& pendingClear) {
     const int savedInside = g_InsideBranchBlock;
     const int savedIndex = g_CurrentBlockIndex;
     std::string code = GenerateStatement(
-        ReportingContext_adsp(), [&] { return prototype->Generate(text); }, ResetRegisterPool_adsp, text,
+        ReportingContext_adsp, [&] { return prototype->Generate(text); }, ResetRegisterPool_adsp, text,
         w.File(), w.Number());
     if (code.empty()) return;
     if (RemoveBlanks(text) == "ENDSELECT")

@@ -166,24 +166,25 @@ void CompileStatementLines_tiger(std::vector<std::string>& texts, std::vector<in
             g_Stack1Usage_tiger = 0;
             g_Stack2Usage_tiger = 0;
             Ctocken_tiger* prototype = found->second;
-            std::string code;
-            try {
-                ArgumentList_tiger arguments;
-                try {
-                    code = prototype->EvaluateArguments(text, arguments);
-                    code += prototype->Generate(text, arguments);
-                } catch (const CCompilerexception&) {
-                    // The argument records of the interrupted generator.
-                    ReleaseArgumentRecords_tiger(arguments);
-                    throw;
-                }
-            } catch (CCompilerexception& e) {
-                // The reporting context is only made for a fault: most lines have none.
-                g_SkipCodeGeneration_tiger = 0;
-                RecoverAllocator(key == "=");
-                if (ReportStatementFault(ReportingContext_tiger(), e, text, fileName, lines.Number(i))) throw;
-                code.clear();
-            }
+            std::string code = GenerateStatement(
+                ReportingContext_tiger,
+                [&] {
+                    ArgumentList_tiger arguments;
+                    try {
+                        std::string generated = prototype->EvaluateArguments(text, arguments);
+                        generated += prototype->Generate(text, arguments);
+                        return generated;
+                    } catch (const CCompilerexception&) {
+                        // The argument records of the interrupted generator.
+                        ReleaseArgumentRecords_tiger(arguments);
+                        throw;
+                    }
+                },
+                [&] {
+                    g_SkipCodeGeneration_tiger = 0;
+                    RecoverAllocator(key == "=");
+                },
+                text, fileName, lines.Number(i));
             if (g_Stack1Usage_tiger && g_Stack1Usage_tiger > g_Stack1MaxUsage_tiger)
                 g_Stack1MaxUsage_tiger = g_Stack1Usage_tiger;
             if (g_Stack2Usage_tiger && g_Stack2Usage_tiger > g_Stack2MaxUsage_tiger)
