@@ -310,6 +310,29 @@ TEST_F(DialogTest, ProcessOptionsRaiseThePriorityAndRefuseBadNumbers) {
         EXPECT_FALSE(Enabled(&t8, id)) << id;
 }
 
+// An external event needs the high priority, and a low priority takes a level and no external event:
+// each click greys or frees its partner at once, without waiting for the next load.
+TEST_F(DialogTest, ProcessOptionClicksGreyTheChoicesThatCannotGoWithThem) {
+    bool raised = false;
+    CProzessoption d(106);
+    d.LoadSettings(LoadProcessOptions(ProcessSettings{}, 21062, 0, raised), false);
+    d.show();
+    struct Step {
+        int click;
+        bool lowEnabled, externalEnabled, levelEnabled;
+    };
+    // 1028 Timer, 1029 External, 1032 None; 1026 High, 1027 Low; 1161 the level.
+    const Step steps[] = {{1029, false, true, false}, {1028, true, true, false}, {1029, false, true, false},
+                          {1032, false, true, false}, {1028, true, true, false}, {1027, true, false, true},
+                          {1026, true, true, false}};
+    for (const Step& step : steps) {
+        Control<QRadioButton>(&d, step.click)->click();
+        EXPECT_EQ(Enabled(&d, 1027), step.lowEnabled) << step.click;
+        EXPECT_EQ(Enabled(&d, 1029), step.externalEnabled) << step.click;
+        EXPECT_EQ(Enabled(&d, 1161), step.levelEnabled) << step.click;
+    }
+}
+
 TEST_F(DialogTest, SettingsSheetChecksTheTabSizeAndTracksColourChanges) {
     EditorSettingsRecord r;
     r.tabSize = 4;
