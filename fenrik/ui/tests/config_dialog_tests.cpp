@@ -271,6 +271,25 @@ TEST_F(Dialogs, ChannelTableEditorEndsWithTheFormAndTextsFit) {
     EXPECT_TRUE(messages.boxes.empty());
 }
 
+// A name cell keeps at most 64 characters, in the channel table and in the digital displays' table alike.
+TEST_F(Dialogs, TextCellsTakeAtMost64Characters) {
+    Channels(2);
+    TConfigForm1 form;
+    form.FormShow();
+    Show(form);
+    form.CellClick(2, form.ColumnOf(ChannelColumn::Name) + 1);
+    ASSERT_TRUE(form.Editors->EditSG->isVisible());
+    form.Editors->EditSG->clear();
+    QTest::keyClicks(form.Editors->EditSG, QString(70, 'N'));
+    QTest::keyClick(form.Editors->EditSG, Qt::Key_Return);
+    Settle();
+    EXPECT_EQ(Cell(form, 1, ChannelColumn::Name), std::string(64, 'N'));
+    EXPECT_TRUE(messages.boxes.empty());
+
+    TConfigDigitalForm digital;
+    EXPECT_EQ(digital.Editors->EditSG->maxLength(), 64);
+}
+
 TEST_F(Dialogs, ChannelTableLimitsMovesAndScan) {
     Channels(256);
     {
