@@ -81,6 +81,27 @@ int PdfPages(const QString& path) {
     return pages;
 }
 
+// How many of the file's content streams draw text: Qt writes each page's
+// drawing as one deflated stream.
+int PdfStreamsWithText(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return -1;
+    const QByteArray pdf = file.readAll();
+    int streams = 0;
+    for (qsizetype at = pdf.indexOf("stream\n"); at >= 0; at = pdf.indexOf("stream\n", at + 1)) {
+        if (at > 0 && pdf[at - 1] == 'd') continue; // "endstream"
+        const qsizetype begin = at + 7, end = pdf.indexOf("endstream", begin);
+        if (end < 0) break;
+        // qUncompress wants the size first; it grows a buffer that is too small.
+        QByteArray packed("\x00\x01\x00\x00", 4);
+        packed += pdf.mid(begin, end - begin);
+        const QByteArray content = qUncompress(packed);
+        if (content.contains("> Tj")) ++streams; // a glyph string shown
+        at = end;
+    }
+    return streams;
+}
+
 QPoint LinePoint(const CTraceWindow& w, int line) {
     QTextCursor cursor(w.DisplayEdit()->document()->findBlockByNumber(line));
     cursor.movePosition(QTextCursor::Right, QTextCursor::MoveAnchor, 16);
@@ -232,6 +253,9 @@ TEST(TraceWindow, SaveAndPrint) {
     const int pages = PdfPages(dir.filePath("long.pdf"));
     EXPECT_GE(pages, 4);
     EXPECT_LE(pages, 8);
+    // Every page carries lines, the last one too.
+    EXPECT_EQ(PdfStreamsWithText(dir.filePath("long.pdf")), pages);
+    EXPECT_EQ(PdfStreamsWithText(dir.filePath("trace.pdf")), 1);
     // Without a default printer Print does nothing.
     if (QPrinterInfo::defaultPrinter().isNull()) {
         w.m_print->click();
