@@ -95,6 +95,7 @@ TEST_F(TigerAsm, LineRuleFaultsAreErrorOne) {
         "NOP; NOP; NOP; J0 = 12345678;;",    // two words at position 4
         "J0 = 12345678; J1 = 12345678;;",    // two long forms
         "J1 = J2 + J3; J4 = J5 + J6;;",      // the J-IALU twice
+        "K1 = K2 + K3; K4 = K5 + K6;;",      // the K-IALU twice
         "XR5 = YR6; XR6 = YR7; XR7 = YR8;;", // no unit left for the third move
         "XR1:0 = YR3:0;;",                   // widths differ
         "IF JGT, JUMP LABEL1;;",             // no such J condition
