@@ -2144,6 +2144,22 @@ TEST_F(TigerMixedRuns, AnArgumentWithBothFilesFullParksTheLinesValues) {
         Expect(declarations, body, {2, 6}, 11, -38);
 }
 
+// Calls three deep whose inner argument runs out of registers on the first
+// attempt: the tokens of the attempt undone give back registers already
+// free, and the line still builds (it ended the compiler).
+TEST_F(TigerMixedRuns, CallsWhoseFirstAttemptIsUndoneBuild) {
+    const std::string declarations = "DIM B,D AS INTEGER\nDIM H,K AS INT64\nDIM X,Z AS FLOAT\nDIM RH[4] AS "
+                                     "INT64\nDIM RF[4] AS FLOAT\n"
+                                     "FUNCTION FI(PA, QA) AS INTEGER\nFI = PA - QA * 2\nENDFUNCTION\n"
+                                     "FUNCTION FF(PA AS FLOAT) AS FLOAT\nFF = PA * 0.5 + 1.0\nENDFUNCTION\n";
+    // FI(0, 0) = 0, NOT(LI(0, 0)) AND 3 = 3, FG(0.5, 0, 0, 0, -1.25, -8, RF[3]) = 0.5 + 1.25 - 4 = -2.25,
+    // LF(2.25, 5) = 9.5, times 2.0.
+    Expect(declarations,
+           "RF[3] = 0\nX = (LF((-FG(0.5, FI(B, B), Z, K, (-1.25), (-8), RF[(NOT(LI((H - RH[((1 * PAR_2)) AND "
+           "3]), D))) AND 3])), ABSI(PAR_3)) * 2.0)\nPAR_11 = X\n",
+           {0, 1, -5}, 11, 19);
+}
+
 TEST_F(TigerMixedRuns, RandomMixedSectionsComputeWhatTheSourceSays) {
     for (uint32_t seed = 1; seed <= uint32_t(tarvo_test::TestRounds(20)); ++seed) {
         ExpectMixedSection(seed);
