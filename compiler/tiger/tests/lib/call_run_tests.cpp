@@ -767,6 +767,31 @@ TEST_F(TigerCallRuns, ParametersOnTheStackLeaveTheLoadedRegistersAlone) {
         Expect(declarations, start + c.body, {0, p2, p3, 0, p5}, 11, c.want);
 }
 
+// An INT64 result where a FLOAT is wanted, or a FLOAT one where an INT64 is,
+// has no instruction: the message says so, as for a variable of the type.
+TEST_F(TigerCallRuns, ResultsBetweenInt64AndFloatAreRefusedAsVariablesAre) {
+    const char* const lines[] = {
+        "X = LH(H, 1)",
+        "A = LH(H, 1) + Y",
+        "SF(X, LH(H, 1))",
+        "IF (Y <> LH(H, 1)) THEN\nPAR_10 = 1\nENDIF",
+        "X = FG(X, 1, Y, H, X, Y, 2) + FM(H, 1, X, H, 2, 3, H, Y)",
+        "H = LF(X, 1)",
+    };
+    for (const char* line : lines)
+        for (int high : {1, 0}) {
+            SCOPED_TRACE(std::string(line) + (high ? " high" : " low"));
+            EXPECT_EQ(
+                Build(std::string("IMPORT L.LIB\nDIM A AS INTEGER\nDIM H AS INT64\nDIM X,Y AS FLOAT\n") +
+                          "INIT:\nEVENT:\n" + line + "\n",
+                      1, 0, high),
+                0);
+            ASSERT_EQ(messages.ErrorCount(), 1);
+            EXPECT_EQ(messages.Messages()[0].errorNumber, 54);
+            TigerTarget().reset();
+        }
+}
+
 TEST_F(TigerCallRuns, APairHalfWrittenHoldsNoValue) {
     // X stays cached in a pair whose upper register the call's integer
     // argument then takes: X is read again from memory.
