@@ -1316,9 +1316,10 @@ const char* const kMixedFloats[] = {"X", "Y", "Z"};
 // routines and the program's own SUBs and FUNCTIONs given arguments of
 // every type (INT64 and FLOAT values for INTEGER parameters, INTEGERs for
 // INT64 and FLOAT ones), elements with computed indices, calls inside
-// arguments, indices and conditions, local variables and a local array in
-// the SUBs, and long expressions whose values of all three types fill both
-// register files. The model follows the source: a line computes in its
+// arguments, indices and conditions, library routines with more parameters
+// of a kind than the registers take, conditions of two compares joined,
+// local variables and a local array in the SUBs, and long expressions whose
+// values of all three types fill both register files. The model follows the source: a line computes in its
 // type, INTEGER and INT64 arithmetic wraps, a FLOAT is stored into an
 // INTEGER truncated, the program's routines stand in the line for their
 // body with the arguments in place of the parameters.
@@ -2066,9 +2067,19 @@ private:
 
     std::pair<std::string, Effect> Branch(int depth) {
         std::pair<std::string, std::function<bool(const Mixed&)>> c;
-        do
+        do {
             c = Compare();
-        while (c.first.size() + 9 >= kLongestLine);
+            // Two compares joined: each side's calls are compiled with the
+            // other side's jumps around them.
+            if (Pick(3) == 0) {
+                const auto d = Compare();
+                const bool both = Pick(2);
+                c = {"(" + c.first + (both ? " & " : " | ") + d.first + ")",
+                     [p = c.second, q = d.second, both](const Mixed& s) {
+                         return both ? p(s) && q(s) : p(s) || q(s);
+                     }};
+            }
+        } while (c.first.size() + 9 >= kLongestLine);
         const int o = m_out;
         m_out += 2;
         std::string yes = "PAR_" + std::to_string(o) + " = 1\n",
