@@ -40,6 +40,10 @@ std::string ConvertedResult(const std::string& to, const std::string& from, int 
     if (result == 3 && dataType == 8)
         return PairLow_tiger(to) + " = " + from + ";;\n" + SignExtendLine_tiger(to);
     if (result == 8 && dataType == 3) return to + " = " + PairLow_tiger(from) + ";;\n";
+    // No instruction takes an INT64 to or from a float: refused as for a variable.
+    const bool wide = result == 8 || dataType == 8;
+    const bool real = result == 5 || result == 7 || dataType == 5 || dataType == 7;
+    if (wide && real) RaiseCompileError(54);
     RaiseCompileError(1);
 }
 

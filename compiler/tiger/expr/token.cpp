@@ -184,14 +184,22 @@ CAusdruck_tiger::CAusdruck_tiger(const CAusdruck_tiger& other)
 }
 
 CAusdruck_tiger::~CAusdruck_tiger() {
-    if (m_HoldsRegister && !m_KeepRegister) ReleaseIfAllocatorLive(m_Text);
-    if (m_HasLoadRegister) ReleaseIfAllocatorLive(m_LoadRegister);
-    if (m_HasValueRegister) ReleaseIfAllocatorLive(m_ValueRegister);
+    // A destructor cannot report: a register an undone attempt already gave
+    // back stays as it is, and the next one is still released.
+    const auto quietly = [](const auto& release) {
+        try {
+            release();
+        } catch (const CCompilerexception&) {
+        }
+    };
+    if (m_HoldsRegister && !m_KeepRegister) quietly([&] { ReleaseIfAllocatorLive(m_Text); });
+    if (m_HasLoadRegister) quietly([&] { ReleaseIfAllocatorLive(m_LoadRegister); });
+    if (m_HasValueRegister) quietly([&] { ReleaseIfAllocatorLive(m_ValueRegister); });
     if (m_Arguments && !m_Arguments->empty()) {
         if (m_Function)
-            m_Function->ReleaseArguments(*m_Arguments);
+            quietly([&] { m_Function->ReleaseArguments(*m_Arguments); });
         else
-            ReleaseArgumentRecords_tiger(*m_Arguments);
+            quietly([&] { ReleaseArgumentRecords_tiger(*m_Arguments); });
     }
 }
 

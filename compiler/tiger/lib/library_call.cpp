@@ -316,15 +316,60 @@ std::string EmitLibraryArguments_tiger(const LibParameters_tiger& parameters,
         if (!conflict[k] && parameters[k]->inRegister) a.ReleaseRegister(parameters[k]->registerName);
     if (conflicts.size() == 1) a.ReleaseRegister(parameters[conflicts[0]]->registerName);
     if (temporaries.empty()) return code;
+    // The parameter registers are free again but hold their values up to
+    // the call: a register the pushes need is taken outside them, in the
+    // other compute file when its own has none, or else a pair the line
+    // holds waits in memory meanwhile.
+    const auto overlaps = [&](const std::string& r) {
+        for (const auto& p : parameters)
+            if (p->inRegister && IsSameRegister(r, p->registerName)) return true;
+        return false;
+    };
+    std::string parkedSave, parkedLoad;
+    // While a library is built, temporaries lie on stack 2: addressed from
+    // the copy of its pointer taken before the pushes move it.
     std::string base = "J29";
+    const auto outsideParameters = [&](int compute, int file, int type) {
+        std::string reg;
+        int reused = 0;
+        a.AllocRegister(&reg, compute, file, type, nullptr, &reused);
+        if (reg.empty() || !overlaps(reg)) return reg;
+        a.ReleaseRegister(reg);
+        std::vector<std::string> held;
+        for (const auto& p : parameters)
+            if (p->inRegister && !a.IsRegisterInUse(p->registerName)) {
+                a.ClaimRegister(p->registerName);
+                held.push_back(p->registerName);
+            }
+        reg.clear();
+        for (const int f : {file, file ? 0 : 1})
+            if (reg.empty() &&
+                (compute ? a.CountFreePairs(compute, f) : a.CountFreeRegisters(compute, f)) > 0)
+                a.AllocRegister(&reg, compute, f, type, nullptr, &reused);
+        for (int n = a.XYLow(); compute && reg.empty() && n + 1 <= std::min(a.XYHigh(), 29); n += 2) {
+            const std::string pair =
+                std::string(file ? "XR" : "YR") + std::to_string(n + 1) + ":" + std::to_string(n);
+            const auto& r0 = a.At(file ? 0 : 1, n);
+            const auto& r1 = a.At(file ? 0 : 1, n + 1);
+            if (overlaps(pair) || r0.locked || r1.locked || a.IsRegisterBoundToVariable(pair)) continue;
+            const std::string t = NewIntTemporary_tiger(parkedSave);
+            const std::string from = Building() ? base : BaseOf(t);
+            parkedSave += "L[" + from + " + " + t + "] = " + pair + ";;\n";
+            parkedLoad += pair + " = L[" + from + " + " + t + "];;\n";
+            reg = pair;
+        }
+        for (const std::string& r : held)
+            a.ReleaseRegister(r);
+        return reg;
+    };
     if (Building()) {
-        base = BlockRegister(0, 3);
+        base = outsideParameters(0, PickRegisterFile_tiger(0), 3);
+        if (base.empty()) RaiseCompileError(1);
         code += base + " = " + g_Stack2Pointer_tiger + ";;\n";
     }
-    std::string pair;
-    int reused = 0;
-    a.AllocRegister(&pair, 1, PickRegisterFile_tiger(0), 8, nullptr, &reused);
+    const std::string pair = outsideParameters(1, PickRegisterFile_tiger(0), 8);
     if (pair.empty()) RaiseCompileError(1);
+    code += parkedSave;
     std::string low, high;
     SplitRegisterPair(pair, &low, &high);
     for (size_t k = 0; k < temporaries.size(); ++k) {
@@ -339,7 +384,12 @@ std::string EmitLibraryArguments_tiger(const LibParameters_tiger& parameters,
             RaiseCompileError(1);
         }
     }
-    a.ReleaseRegister(pair);
+    if (parkedLoad.empty()) {
+        a.ReleaseRegister(pair);
+    } else {
+        code += parkedLoad;
+        a.ForgetRegisterValue(pair);
+    }
     if (Building()) a.ReleaseRegister(base);
     return code;
 }

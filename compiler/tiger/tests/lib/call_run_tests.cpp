@@ -17,6 +17,7 @@
 #include <array>
 #include <cmath>
 #include <functional>
+#include <initializer_list>
 #include <map>
 #include <random>
 
@@ -25,7 +26,8 @@ namespace {
 using tiger_test::TigerTextMachine;
 
 // The library of the runs: BYVAL and BYREF parameters of every type the
-// registers carry, and a result of each type.
+// registers carry, and a result of each type; SM, SR, FM and FG have more
+// than five of a kind, the rest going through stack 2.
 const char kLibrary[] = "LIB_FUNCTION LI(BYVAL A AS INTEGER, BYVAL B AS INTEGER) AS INTEGER\n"
                         "  LI = A - B * 3\n"
                         "LIB_ENDFUNCTION\n"
@@ -43,6 +45,26 @@ const char kLibrary[] = "LIB_FUNCTION LI(BYVAL A AS INTEGER, BYVAL B AS INTEGER)
                         "LIB_ENDFUNCTION\n"
                         "LIB_FUNCTION LH(BYVAL G AS INT64, BYVAL P AS INT64) AS INT64\n"
                         "  LH = G - P\n"
+                        "LIB_ENDFUNCTION\n"
+                        "LIB_SUB SM(BYVAL A AS INTEGER, BYVAL H AS INT64, BYVAL X AS FLOAT, "
+                        "BYVAL S AS SHORT, BYVAL G AS INT64, BYVAL L AS LONG, BYVAL Y AS FLOAT, "
+                        "BYVAL K AS INT64, BYREF RI AS LONG, BYREF RH AS INT64, BYREF RF AS FLOAT)\n"
+                        "  RI = A\n"
+                        "LIB_ENDSUB\n"
+                        "LIB_SUB SR(BYVAL A AS LONG, BYVAL H AS INT64, BYREF I AS LONG, BYREF P AS "
+                        "INT64, BYREF F AS FLOAT, BYREF Q[] AS LONG, BYREF S AS SHORT, BYREF J AS "
+                        "LONG, BYREF W[] AS INT64, BYREF G AS INT64, BYREF E[] AS FLOAT)\n"
+                        "  I = A\n"
+                        "LIB_ENDSUB\n"
+                        "LIB_FUNCTION FM(BYVAL A AS INT64, BYVAL B AS INTEGER, BYVAL C AS FLOAT, "
+                        "BYVAL D AS INT64, BYVAL E AS SHORT, BYVAL F AS INTEGER, BYVAL G AS INT64, "
+                        "BYVAL P AS FLOAT) AS INT64\n"
+                        "  FM = A\n"
+                        "LIB_ENDFUNCTION\n"
+                        "LIB_FUNCTION FG(BYVAL X AS FLOAT, BYVAL A AS INTEGER, BYVAL Y AS FLOAT, "
+                        "BYVAL H AS INT64, BYVAL Z AS FLOAT, BYVAL W AS FLOAT, BYVAL B AS LONG) AS "
+                        "FLOAT\n"
+                        "  FG = X\n"
                         "LIB_ENDFUNCTION\n";
 
 // A register operand of the calling convention: its file and numbers.
@@ -71,25 +93,55 @@ class Cells {
 public:
     Cells(TigerTextMachine& m, const CLibRoutineSet_tiger& set) : m_(m), set_(set) {}
     int Type(size_t k) const { return set_.parameters.at(k)->dataType; }
+    // The words stack 2 holds for the parameters beyond the registers.
+    static uint32_t StackWords(const CLibRoutineSet_tiger& set) {
+        uint32_t words = 0;
+        for (const auto& p : set.parameters)
+            words += p->inRegister ? 0 : 4;
+        return words;
+    }
     // A BYVAL argument from its register, a BYREF one from the word its address register names.
     Value Get(size_t k) const {
         const CLibParameter_tiger& p = *set_.parameters.at(k);
-        const Operand o = OperandOf(p.registerName);
-        uint32_t lo = m_.Register(o.file, o.low), hi = m_.Register(o.file, o.high);
+        uint32_t lo = 0, hi = 0;
+        if (!p.inRegister) {
+            lo = m_.memory[Slot(k)], hi = m_.memory[Slot(k) + 1];
+        } else {
+            const Operand o = OperandOf(p.registerName);
+            lo = m_.Register(o.file, o.low), hi = m_.Register(o.file, o.high);
+        }
         if (!p.byValue) {
-            const uint32_t address = m_.Register(o.file, o.low);
+            const uint32_t address = lo;
             lo = m_.memory[address];
             hi = m_.memory[address + 1];
         }
         return Decode(p.dataType, lo, hi);
     }
+    // The address a BYREF parameter gives.
+    uint32_t AddressOf(size_t k) const {
+        const CLibParameter_tiger& p = *set_.parameters.at(k);
+        if (!p.inRegister) return m_.memory[Slot(k)];
+        return m_.Register('K', OperandOf(p.registerName).low);
+    }
     void Set(size_t k, Value v) {
         const CLibParameter_tiger& p = *set_.parameters.at(k);
-        const Operand o = OperandOf(p.registerName);
-        const uint32_t address = m_.Register(o.file, o.low);
+        const uint32_t address = AddressOf(k);
         const auto [lo, hi] = Encode(p.dataType, v);
         m_.memory[address] = lo;
         if (p.dataType != 3) m_.memory[address + 1] = hi;
+    }
+    // Element `n` of a whole array passed by address.
+    Value GetElement(size_t k, uint32_t n) const {
+        const int type = Type(k);
+        const uint32_t at = AddressOf(k) + n * (type == 3 ? 1 : 2);
+        return Decode(type, m_.memory[at], m_.memory[at + 1]);
+    }
+    void SetElement(size_t k, uint32_t n, Value v) {
+        const int type = Type(k);
+        const uint32_t at = AddressOf(k) + n * (type == 3 ? 1 : 2);
+        const auto [lo, hi] = Encode(type, v);
+        m_.memory[at] = lo;
+        if (type != 3) m_.memory[at + 1] = hi;
     }
     void Result(int type, Value v) {
         const Operand o = OperandOf(set_.resultRegister);
@@ -114,8 +166,53 @@ public:
     }
 
 private:
+    // Where the caller pushed parameter `k`: four words a parameter, in
+    // their order, the last one just below the stack pointer.
+    uint32_t Slot(size_t k) const {
+        uint32_t before = 0;
+        for (size_t n = 0; n < k; ++n)
+            before += set_.parameters[n]->inRegister ? 0 : 4;
+        return m_.Register('J', 30) - StackWords(set_) + before;
+    }
     TigerTextMachine& m_;
     const CLibRoutineSet_tiger& set_;
+};
+
+// What the routines with many parameters compute from them (their results
+// and what they write through their BYREF parameters); the runs' models of
+// the source compute the same.
+struct ManyParameters {
+    static int32_t Word(int64_t v) {
+        return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(v)));
+    }
+    static int64_t Sum(std::initializer_list<int64_t> terms) {
+        uint64_t s = 0;
+        uint64_t weight = 1;
+        for (int64_t t : terms) {
+            s += static_cast<uint64_t>(t) * weight;
+            weight += 2;
+        }
+        return static_cast<int64_t>(s);
+    }
+    static int64_t Clamped(double f) {
+        return static_cast<int64_t>(std::clamp(std::trunc(f), -2147483648.0, 2147483647.0));
+    }
+    // SM: a, s, l INTEGER; h, g, k INT64; x, y FLOAT.
+    static int32_t Ri(int32_t ri, int32_t a, int32_t s, int32_t l) { return Word(Sum({ri, a, s, l})); }
+    static int64_t Rh(int64_t rh, int64_t h, int64_t g, int64_t k) { return Sum({rh, h, g, k}); }
+    static double Rf(double rf, double x, double y) { return rf + x * 2.0 - y; }
+    static int32_t Rs(int32_t rs, int32_t a) { return Word(int64_t{rs} - a); }
+    static int32_t Rj(int32_t rj, int32_t l, int64_t k) { return rj ^ l ^ Word(k >> 32); }
+    static int64_t Rg(int64_t rg, int64_t g, int32_t s) { return Sum({rg, -g, s}); }
+    static int32_t Qa(int32_t q, uint32_t n, int32_t a) { return Word(int64_t{q} + n + a); }
+    static int64_t Qh(int64_t q, uint32_t n, int64_t h) { return Sum({q, h, n}); }
+    static double Qf(double q, uint32_t n, double y) { return q + y * n; }
+    static int64_t Fm(int64_t a, int32_t b, double c, int64_t d, int32_t e, int32_t f, int64_t g, double p) {
+        return Sum({a, b, Clamped(c), d, e, f, g, Clamped(p)});
+    }
+    static double Fg(double x, int32_t a, double y, int64_t h, double z, double w, int32_t b) {
+        return x + y * 2.0 - z + w * 0.5 + double(a) - double(b) + double(Word(h));
+    }
 };
 
 // What each routine of kLibrary does.
@@ -144,6 +241,49 @@ const std::map<std::string, std::function<void(Cells&)>>& Models() {
         {"LH",
          [](Cells& c) {
              c.Result(8, {c.Get(0).i - c.Get(1).i, 0});
+         }},
+        {"SM",
+         [](Cells& c) {
+             using M = ManyParameters;
+             const auto i = [&](size_t k) { return static_cast<int32_t>(c.Get(k).i); };
+             const auto h = [&](size_t k) { return c.Get(k).i; };
+             const auto f = [&](size_t k) { return c.Get(k).f; };
+             c.Set(8, {M::Ri(i(8), i(0), i(3), i(5)), 0});
+             c.Set(9, {M::Rh(h(9), h(1), h(4), h(7)), 0});
+             c.Set(10, {0, M::Rf(f(10), f(2), f(6))});
+         }},
+        {"SR",
+         [](Cells& c) {
+             using M = ManyParameters;
+             const auto i = [&](size_t k) { return static_cast<int32_t>(c.Get(k).i); };
+             const auto h = [&](size_t k) { return c.Get(k).i; };
+             const int32_t a = i(0);
+             const int64_t w = h(1);
+             c.Set(2, {M::Rs(i(2), a), 0});
+             c.Set(3, {M::Rg(h(3), w, a), 0});
+             c.Set(4, {0, M::Rf(c.Get(4).f, double(a), 0.5)});
+             for (uint32_t n = 0; n < 4; ++n)
+                 c.SetElement(5, n, {M::Qa(static_cast<int32_t>(c.GetElement(5, n).i), n, a), 0});
+             c.Set(6, {M::Rj(i(6), a, w), 0});
+             c.Set(7, {M::Ri(i(7), i(6), a, 3), 0});
+             for (uint32_t n = 0; n < 4; ++n)
+                 c.SetElement(8, n, {M::Qh(c.GetElement(8, n).i, n, w), 0});
+             c.Set(9, {M::Rh(h(9), w, a, -1), 0});
+             for (uint32_t n = 0; n < 4; ++n)
+                 c.SetElement(10, n, {0, M::Qf(c.GetElement(10, n).f, n, double(a))});
+         }},
+        {"FM",
+         [](Cells& c) {
+             const auto i = [&](size_t k) { return static_cast<int32_t>(c.Get(k).i); };
+             c.Result(8, {ManyParameters::Fm(c.Get(0).i, i(1), c.Get(2).f, c.Get(3).i, i(4), i(5), c.Get(6).i,
+                                             c.Get(7).f),
+                          0});
+         }},
+        {"FG",
+         [](Cells& c) {
+             const auto i = [&](size_t k) { return static_cast<int32_t>(c.Get(k).i); };
+             c.Result(7, {0, ManyParameters::Fg(c.Get(0).f, i(1), c.Get(2).f, c.Get(3).i, c.Get(4).f,
+                                                c.Get(5).f, i(6))});
          }},
     };
     return models;
@@ -443,6 +583,8 @@ protected:
                 m.routines[port::ToUpperAscii(r.GetCallLabel(3, high))] = [set, model](TigerTextMachine& on) {
                     Cells cells(on, *set);
                     model(cells);
+                    // The routine's return pops what the caller pushed.
+                    on.Register('J', 30) -= Cells::StackWords(*set);
                 };
             };
             for (const auto& f : library->functions)
@@ -595,6 +737,59 @@ TEST_F(TigerCallRuns, AParameterTestRetriedLeavesNoValueInTheRegisters) {
     for (const std::string& call :
          {"SS(PAR_11, " + value + ")\n", "SLOC(A, " + value + ")\nPAR_11 = LT[1]\n"})
         Expect(declarations, start + call, {0, 0, -1816257230, 0, 674691953}, 11, -134217727);
+}
+
+// Parameters beyond five of a kind go through stack 2: the register the
+// pushes take keeps clear of the parameter registers already loaded.
+TEST_F(TigerCallRuns, ParametersOnTheStackLeaveTheLoadedRegistersAlone) {
+    using M = ManyParameters;
+    const std::string declarations = "DIM A,D AS INTEGER\nDIM H,G,K AS INT64\nDIM X,Y,Z AS FLOAT\n";
+    const std::string start = "D = PAR_3\nK = PAR_3\nG = PAR_2 - 4294967296\nZ = PAR_5 + 0.75\n";
+    const int32_t p2 = 7, p3 = 521102280, p5 = -65536;
+    const int64_t fm = M::Fm(1, 2, p3, p3, 7, p2, int64_t{p2} - 4294967296, p5 + 0.75);
+    const struct {
+        const char* body;
+        int32_t want;
+    } cases[] = {
+        // The second call's pushes took the pair of the FLOAT parameter.
+        {"H = FM(1, 2, D, K, 7, PAR_2, G, Z)\nPAR_11 = FM(1, 2, D, K, 7, PAR_2, G, Z) + PAR_5\n",
+         M::Word(fm + p5)},
+        // The same for a FLOAT function's (its result needs no rounding).
+        {"X = FG(Z, 1, Z, K, 0.5, Z, PAR_2)\nX = FG(Z, 1, Z, K, 0.5, Z, PAR_2)\nPAR_11 = X\n",
+         M::Word(M::Clamped(M::Fg(p5 + 0.75, 1, p5 + 0.75, p3, 0.5, p5 + 0.75, p2)))},
+        // No pair free outside the parameters in the pushes' own file: the
+        // other file's (FG is 4 + 2 * -10 - 8 + 8 / 2 + 31 - 1 = 10).
+        {"X = 4\nY = -10\nZ = 8\nH = 0\n"
+         "IF ((-Y) = FG(X, 31, Y, H, Z, Z, 1)) THEN\nPAR_11 = 1\nELSE\nPAR_11 = 2\nENDIF\n",
+         1},
+    };
+    for (const auto& c : cases)
+        Expect(declarations, start + c.body, {0, p2, p3, 0, p5}, 11, c.want);
+}
+
+// An INT64 result where a FLOAT is wanted, or a FLOAT one where an INT64 is,
+// has no instruction: the message says so, as for a variable of the type.
+TEST_F(TigerCallRuns, ResultsBetweenInt64AndFloatAreRefusedAsVariablesAre) {
+    const char* const lines[] = {
+        "X = LH(H, 1)",
+        "A = LH(H, 1) + Y",
+        "SF(X, LH(H, 1))",
+        "IF (Y <> LH(H, 1)) THEN\nPAR_10 = 1\nENDIF",
+        "X = FG(X, 1, Y, H, X, Y, 2) + FM(H, 1, X, H, 2, 3, H, Y)",
+        "H = LF(X, 1)",
+    };
+    for (const char* line : lines)
+        for (int high : {1, 0}) {
+            SCOPED_TRACE(std::string(line) + (high ? " high" : " low"));
+            EXPECT_EQ(
+                Build(std::string("IMPORT L.LIB\nDIM A AS INTEGER\nDIM H AS INT64\nDIM X,Y AS FLOAT\n") +
+                          "INIT:\nEVENT:\n" + line + "\n",
+                      1, 0, high),
+                0);
+            ASSERT_EQ(messages.ErrorCount(), 1);
+            EXPECT_EQ(messages.Messages()[0].errorNumber, 54);
+            TigerTarget().reset();
+        }
 }
 
 TEST_F(TigerCallRuns, APairHalfWrittenHoldsNoValue) {
@@ -1083,6 +1278,9 @@ struct MixedTerm {
     std::function<Num(const Mixed&, Kind)> value;
     // A literal beyond 32 bits: only where an INT64 operand or target is.
     bool wideLiteral = false;
+    // A literal, or operators over literals only; and whether it holds an
+    // operation the compiler folds (on the literals' values).
+    bool constant = false, folds = false;
 };
 
 Kind KindOf(const MixedTerm& t, Kind target) {
@@ -1118,9 +1316,10 @@ const char* const kMixedFloats[] = {"X", "Y", "Z"};
 // routines and the program's own SUBs and FUNCTIONs given arguments of
 // every type (INT64 and FLOAT values for INTEGER parameters, INTEGERs for
 // INT64 and FLOAT ones), elements with computed indices, calls inside
-// arguments, indices and conditions, local variables and a local array in
-// the SUBs, and long expressions whose values of all three types fill both
-// register files. The model follows the source: a line computes in its
+// arguments, indices and conditions, library routines with more parameters
+// of a kind than the registers take, conditions of two compares joined,
+// local variables and a local array in the SUBs, and long expressions whose
+// values of all three types fill both register files. The model follows the source: a line computes in its
 // type, INTEGER and INT64 arithmetic wraps, a FLOAT is stored into an
 // INTEGER truncated, the program's routines stand in the line for their
 // body with the arguments in place of the parameters.
@@ -1229,7 +1428,7 @@ private:
     }
     // Both operands in the line's type; `op` one of + - * / & | ^.
     static MixedTerm Binary(char op, const MixedTerm& a, const MixedTerm& b, const char* word) {
-        return {
+        MixedTerm t{
             "(" + a.text + " " + word + " " + b.text + ")", a.int64 || b.int64, a.isFloat || b.isFloat,
             [=](const Mixed& s, Kind k) {
                 const Num x = a.value(s, k), y = b.value(s, k);
@@ -1246,16 +1445,21 @@ private:
                 return Num{k == Kind::Integer ? Wrap32(static_cast<int64_t>(v)) : static_cast<int64_t>(v), 0};
             },
             a.wideLiteral || b.wideLiteral};
+        t.constant = a.constant && b.constant;
+        t.folds = t.constant || a.folds || b.folds;
+        return t;
     }
     static MixedTerm Negated(const MixedTerm& a) {
-        return {"(-" + a.text + ")", a.int64, a.isFloat,
-                [=](const Mixed& s, Kind k) {
-                    const Num x = a.value(s, k);
-                    if (k == Kind::Float) return Num{0, -x.f};
-                    const auto v = static_cast<int64_t>(0 - static_cast<uint64_t>(x.i));
-                    return Num{k == Kind::Integer ? Wrap32(v) : v, 0};
-                },
-                a.wideLiteral};
+        MixedTerm t{"(-" + a.text + ")", a.int64, a.isFloat,
+                    [=](const Mixed& s, Kind k) {
+                        const Num x = a.value(s, k);
+                        if (k == Kind::Float) return Num{0, -x.f};
+                        const auto v = static_cast<int64_t>(0 - static_cast<uint64_t>(x.i));
+                        return Num{k == Kind::Integer ? Wrap32(v) : v, 0};
+                    },
+                    a.wideLiteral};
+        t.constant = a.constant, t.folds = a.folds;
+        return t;
     }
 
     // An element index of 0 to `mask`: a constant, an input or an INTEGER
@@ -1316,8 +1520,10 @@ private:
         case 5: {
             static const int32_t kConstants[] = {0, 1, 2, 3, 7, 31, -1, -8, 65535, INT32_MAX};
             const int32_t c = kConstants[Pick(10)];
-            return IntLeaf(c < 0 ? "(" + std::to_string(c) + ")" : std::to_string(c),
-                           [c](const Mixed&) { return c; });
+            MixedTerm t = IntLeaf(c < 0 ? "(" + std::to_string(c) + ")" : std::to_string(c),
+                                  [c](const Mixed&) { return c; });
+            t.constant = true;
+            return t;
         }
         case 6: {
             // The library's function: each argument of any type.
@@ -1392,7 +1598,7 @@ private:
     // An expression of INT64 operators over INT64 and INTEGER operands.
     MixedTerm Wide(int depth) {
         if (depth <= 0 || Pick(4) == 0) {
-            switch (Pick(m_calls < 3 ? 8 : 6)) {
+            switch (Pick(m_calls < 3 ? 9 : 6)) {
             case 0:
             case 1: {
                 const int k = Pick(3);
@@ -1410,10 +1616,13 @@ private:
                 static const int64_t kWideConstants[] = {4294967296LL, -4294967297LL, 9000000000LL, INT64_MAX,
                                                          2147483648LL};
                 const int64_t c = kWideConstants[Pick(5)];
-                return {c < 0 ? "(" + std::to_string(c) + ")" : std::to_string(c), false, false,
+                return {c < 0 ? "(" + std::to_string(c) + ")" : std::to_string(c),
+                        false,
+                        false,
                         [c](const Mixed&, Kind) {
                             return Num{c, 0};
                         },
+                        true,
                         true};
             }
             case 6: {
@@ -1434,6 +1643,24 @@ private:
                                                 static_cast<uint64_t>(q.value(s, Kind::Int64).i));
                 });
             }
+            case 8: {
+                // The library's function of eight parameters, three of them on the stack.
+                ++m_calls;
+                const MixedTerm a = Wide(Pick(2)), b = ForInteger(0), c = Real(Pick(2)), d = Wide(0),
+                                e = ForInteger(Pick(2)), f = ForInteger(0), g = Wide(Pick(2)), p = Real(0);
+                --m_calls;
+                return WideLeaf(
+                    "FM(" + a.text + ", " + b.text + ", " + c.text + ", " + d.text + ", " + e.text + ", " +
+                        f.text + ", " + g.text + ", " + p.text + ")",
+                    [=](const Mixed& s) {
+                        const auto w = [&](const MixedTerm& t) { return t.value(s, Kind::Int64).i; };
+                        const auto i = [&](const MixedTerm& t) {
+                            return static_cast<int32_t>(t.value(s, Kind::Integer).i);
+                        };
+                        const auto r = [&](const MixedTerm& t) { return t.value(s, Kind::Float).f; };
+                        return ManyParameters::Fm(w(a), i(b), r(c), w(d), i(e), i(f), w(g), r(p));
+                    });
+            }
             default:
                 return IntegerLeaf();
             }
@@ -1449,7 +1676,7 @@ private:
     // An expression of FLOAT operators over FLOAT and INTEGER operands.
     MixedTerm Real(int depth) {
         if (depth <= 0 || Pick(4) == 0) {
-            switch (Pick(m_calls < 3 ? 8 : 6)) {
+            switch (Pick(m_calls < 3 ? 9 : 6)) {
             case 0:
             case 1: {
                 const int k = Pick(3);
@@ -1464,7 +1691,9 @@ private:
                 static const char* const kTexts[] = {"0.5", "2.0", "(-1.25)", "3.0", "100.0"};
                 static const double kValues[] = {0.5, 2.0, -1.25, 3.0, 100.0};
                 const int c = Pick(5);
-                return FloatLeaf(kTexts[c], [v = kValues[c]](const Mixed&) { return v; });
+                MixedTerm t = FloatLeaf(kTexts[c], [v = kValues[c]](const Mixed&) { return v; });
+                t.constant = true;
+                return t;
             }
             case 6: {
                 ++m_calls;
@@ -1481,6 +1710,25 @@ private:
                 return FloatLeaf("FF(" + p.text + ")", [p](const Mixed& s) {
                     return Rounded32(Rounded32(p.value(s, Kind::Float).f * 0.5) + 1.0);
                 });
+            }
+            case 8: {
+                // The library's function of seven parameters, two of them on the stack.
+                ++m_calls;
+                const MixedTerm x = Real(Pick(2)), a = ForInteger(0), y = Real(0), h = Wide(Pick(2)),
+                                z = Real(0), w = Real(Pick(2)), b = ForInteger(0);
+                --m_calls;
+                return FloatLeaf("FG(" + x.text + ", " + a.text + ", " + y.text + ", " + h.text + ", " +
+                                     z.text + ", " + w.text + ", " + b.text + ")",
+                                 [=](const Mixed& s) {
+                                     const auto i = [&](const MixedTerm& t) {
+                                         return static_cast<int32_t>(t.value(s, Kind::Integer).i);
+                                     };
+                                     const auto r = [&](const MixedTerm& t) {
+                                         return t.value(s, Kind::Float).f;
+                                     };
+                                     return Rounded32(ManyParameters::Fg(
+                                         r(x), i(a), r(y), h.value(s, Kind::Int64).i, r(z), r(w), i(b)));
+                                 });
             }
             default:
                 return IntegerLeaf();
@@ -1550,7 +1798,12 @@ private:
         const int pick = Pick(4);
         const auto side = [&] { return pick < 2 ? Integer(2) : pick == 2 ? Wide(2) : Real(2); };
         MixedTerm a = side(), b = side();
-        while ((a.wideLiteral || b.wideLiteral) && !a.int64 && !b.int64)
+        // The left side is compiled before the right one widens the type:
+        // its literals fold in its own type (an INTEGER sum wraps there).
+        const auto foldsNarrower = [](const MixedTerm& l, const MixedTerm& r) {
+            return l.folds && KindOf(l, Kind::Integer) != KindOf(Binary('+', l, r, "+"), Kind::Integer);
+        };
+        while (((a.wideLiteral || b.wideLiteral) && !a.int64 && !b.int64) || foldsNarrower(a, b))
             a = side(), b = side();
         static const char* const kCompares[] = {"=", "<>", "<", ">", "<=", ">="};
         const int c = Pick(6);
@@ -1574,7 +1827,9 @@ private:
     }
 
     std::pair<std::string, Effect> Statement(int depth) {
-        switch (Pick(11)) {
+        switch (Pick(12)) {
+        case 11:
+            return Fitting([&] { return ManyCall(); });
         case 0:
         case 1:
             return Fitting([&]() -> std::pair<std::string, Effect> {
@@ -1657,6 +1912,71 @@ private:
             return Branch(depth);
         }
     }
+    // The library's SUBs of many parameters, each kind beyond five on the
+    // stack: values of every type they convert, places and whole arrays of
+    // each type (one place may come twice).
+    std::pair<std::string, Effect> ManyCall() {
+        using M = ManyParameters;
+        const auto i = [](const MixedTerm& t, const Mixed& s) {
+            return static_cast<int32_t>(t.value(s, Kind::Integer).i);
+        };
+        const auto w = [](const MixedTerm& t, const Mixed& s) { return t.value(s, Kind::Int64).i; };
+        const auto r = [](const MixedTerm& t, const Mixed& s) { return t.value(s, Kind::Float).f; };
+        const auto join = [](std::initializer_list<std::string> parts) {
+            std::string text;
+            for (const std::string& part : parts)
+                text += (text.empty() ? "" : ", ") + part;
+            return text;
+        };
+        if (Pick(2)) {
+            const MixedTerm a = ForInteger(Pick(2)), h = Wide(Pick(2)), x = Real(Pick(2)), sv = ForInteger(0),
+                            g = Wide(0), l = ForInteger(Pick(2)), y = Real(0), k = Wide(Pick(2));
+            const Place pi = IntegerPlace(), ph = WidePlace(), pf = FloatPlace();
+            return {"SM(" +
+                        join({a.text, h.text, x.text, sv.text, g.text, l.text, y.text, k.text, pi.text,
+                              ph.text, pf.text}) +
+                        ")\n",
+                    [=](Mixed& s) {
+                        const int32_t va = i(a, s), vs = i(sv, s), vl = i(l, s);
+                        const int64_t vh = w(h, s), vg = w(g, s), vk = w(k, s);
+                        const double vx = r(x, s), vy = r(y, s);
+                        // Every address is taken before the routine writes through any.
+                        int32_t& ri = pi.word(s);
+                        int64_t& rh = ph.wide(s);
+                        double& rf = pf.real(s);
+                        ri = M::Ri(ri, va, vs, vl);
+                        rh = M::Rh(rh, vh, vg, vk);
+                        rf = Rounded32(M::Rf(rf, vx, vy));
+                    }};
+        }
+        const MixedTerm a = ForInteger(Pick(3)), h = Wide(Pick(3));
+        const Place pi = IntegerPlace(), pp = WidePlace(), pf = FloatPlace(), ps = IntegerPlace(),
+                    pj = IntegerPlace(), pg = WidePlace();
+        return {"SR(" +
+                    join({a.text, h.text, pi.text, pp.text, pf.text, "R", ps.text, pj.text, "RH", pg.text,
+                          "RF"}) +
+                    ")\n",
+                [=](Mixed& s) {
+                    const int32_t va = i(a, s);
+                    const int64_t vh = w(h, s);
+                    int32_t &vi = pi.word(s), &vs = ps.word(s), &vj = pj.word(s);
+                    int64_t &vp = pp.wide(s), &vg = pg.wide(s);
+                    double& vf = pf.real(s);
+                    vi = M::Rs(vi, va);
+                    vp = M::Rg(vp, vh, va);
+                    vf = Rounded32(M::Rf(vf, double(va), 0.5));
+                    for (uint32_t n = 0; n < 4; ++n)
+                        s.r[n] = M::Qa(s.r[n], n, va);
+                    vs = M::Rj(vs, va, vh);
+                    vj = M::Ri(vj, vs, va, 3);
+                    for (uint32_t n = 0; n < 4; ++n)
+                        s.rh[n] = M::Qh(s.rh[n], n, vh);
+                    vg = M::Rh(vg, vh, va, -1);
+                    for (uint32_t n = 0; n < 4; ++n)
+                        s.rf[n] = Rounded32(M::Qf(s.rf[n], n, double(va)));
+                }};
+    }
+
     // A loop of three passes whose statements may read its counter.
     std::pair<std::string, Effect> Loop(int depth) {
         std::string text = "FOR I = 0 TO 2\n";
@@ -1747,9 +2067,19 @@ private:
 
     std::pair<std::string, Effect> Branch(int depth) {
         std::pair<std::string, std::function<bool(const Mixed&)>> c;
-        do
+        do {
             c = Compare();
-        while (c.first.size() + 9 >= kLongestLine);
+            // Two compares joined: each side's calls are compiled with the
+            // other side's jumps around them.
+            if (Pick(3) == 0) {
+                const auto d = Compare();
+                const bool both = Pick(2);
+                c = {"(" + c.first + (both ? " & " : " | ") + d.first + ")",
+                     [p = c.second, q = d.second, both](const Mixed& s) {
+                         return both ? p(s) && q(s) : p(s) || q(s);
+                     }};
+            }
+        } while (c.first.size() + 9 >= kLongestLine);
         const int o = m_out;
         m_out += 2;
         std::string yes = "PAR_" + std::to_string(o) + " = 1\n",
@@ -1848,6 +2178,22 @@ TEST_F(TigerMixedRuns, AnArgumentWithBothFilesFullParksTheLinesValues) {
     for (const std::string& body :
          {values + "PAR_12 = 0\n" + line, "DO\n" + values + "UNTIL (PAR_5 = 0)\n" + line})
         Expect(declarations, body, {2, 6}, 11, -38);
+}
+
+// Calls three deep whose inner argument runs out of registers on the first
+// attempt: the tokens of the attempt undone give back registers already
+// free, and the line still builds (it ended the compiler).
+TEST_F(TigerMixedRuns, CallsWhoseFirstAttemptIsUndoneBuild) {
+    const std::string declarations = "DIM B,D AS INTEGER\nDIM H,K AS INT64\nDIM X,Z AS FLOAT\nDIM RH[4] AS "
+                                     "INT64\nDIM RF[4] AS FLOAT\n"
+                                     "FUNCTION FI(PA, QA) AS INTEGER\nFI = PA - QA * 2\nENDFUNCTION\n"
+                                     "FUNCTION FF(PA AS FLOAT) AS FLOAT\nFF = PA * 0.5 + 1.0\nENDFUNCTION\n";
+    // FI(0, 0) = 0, NOT(LI(0, 0)) AND 3 = 3, FG(0.5, 0, 0, 0, -1.25, -8, RF[3]) = 0.5 + 1.25 - 4 = -2.25,
+    // LF(2.25, 5) = 9.5, times 2.0.
+    Expect(declarations,
+           "RF[3] = 0\nX = (LF((-FG(0.5, FI(B, B), Z, K, (-1.25), (-8), RF[(NOT(LI((H - RH[((1 * PAR_2)) AND "
+           "3]), D))) AND 3])), ABSI(PAR_3)) * 2.0)\nPAR_11 = X\n",
+           {0, 1, -5}, 11, 19);
 }
 
 TEST_F(TigerMixedRuns, RandomMixedSectionsComputeWhatTheSourceSays) {
