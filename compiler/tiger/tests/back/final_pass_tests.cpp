@@ -333,6 +333,12 @@ TEST(TigerFinalPass, SlowLoadsGetTheirRegisterReadBeforeTheNextEvent) {
         {{"XR5 = [K29 + 4];;\n", "JUMP MA1;;\n"}, {}},
         {{"XR5 = [J3 + @IGN@E@A];;\n", "JUMP MA1;;\n"}, {}},
         {{"XR5 = [J3 + 0];; //@INTERN@LESEN@INTERNE_BANK\n", "JUMP MA1;;\n"}, {}},
+        {{"XR5 = [J3 + 0];; //@INTERN@DATALESEN@SDRAM_BANK\n", "JUMP MA1;;\n"}, {}},
+        // The mark behind the line holds for each of its loads.
+        {{"XR5 = [J3 + 0]; XR6 = [J4 + 0];; //@INTERN@LESEN@INTERNE_BANK\n", "JUMP MA1;;\n"}, {}},
+        // Lower-case text is read as upper-case.
+        {{"xr5 = [j3 + 0];;\n", "JUMP MA1;;\n"}, {"xr5 = [j3 + 0];;\n", xPass, "JUMP MA1;;\n"}},
+        {{"xr5 = [j28 + 4];;\n", "JUMP MA1;;\n"}, {}},
         {{"CJMP = [J3 + 0];;\n", "JUMP MA1;;\n"}, {}},
         {{"J5 = [J3 += 1];;\n", "JUMP MA1;;\n"}, {"J5 = [J3 += 1];;\n", jPass, "JUMP MA1;;\n"}},
         // FXR5 is XR5; a two-word load is no load here.
@@ -365,6 +371,9 @@ TEST(TigerFinalPass, SlowLoadsGetTheirRegisterReadBeforeTheNextEvent) {
           "JUMP MA1;;\n"}},
         {{"DO, XR5 = [J3 + 0];;\n", "JUMP MA1;;\n"}, {"DO, XR5 = [J3 + 0];;\n", xPass, "JUMP MA1;;\n"}},
         {{load}, {}},
+        // Lines before the first guard stay in front of it, those after it behind.
+        {{I1, "XR6 = [J28 + 4];;\n", load, "XR7 = R1 + R2;;\n", "JUMP MA1;;\n", I1},
+         {I1, "XR6 = [J28 + 4];;\n", load, "XR7 = R1 + R2;;\n", xPass, "JUMP MA1;;\n", I1}},
         // Blanks between the "=" and the "[" are no matter.
         {{"XR5 =   [J3 + 0];;\n", "JUMP MA1;;\n"}, {"XR5 =   [J3 + 0];;\n", xPass, "JUMP MA1;;\n"}},
     };
