@@ -109,8 +109,24 @@ void WriteDump(const std::vector<std::string>& lines) {
 } // namespace
 
 void SplitLinesAndStripComments_tiger(std::vector<std::string>& lines) {
+    // The lines go back into the list in place while each element gives one
+    // at most (after the optimiser every element is one line); the first
+    // element cut into several starts a list of their own.
     std::vector<std::string> out;
-    out.reserve(lines.size());
+    size_t kept = 0, at = 0;
+    bool inPlace = true;
+    auto put = [&](std::string&& text) {
+        if (inPlace && kept > at) {
+            out.reserve(lines.size() + lines.size() / 4);
+            out.assign(std::make_move_iterator(lines.begin()),
+                       std::make_move_iterator(lines.begin() + static_cast<std::ptrdiff_t>(kept)));
+            inPlace = false;
+        }
+        if (inPlace)
+            lines[kept++] = std::move(text);
+        else
+            out.push_back(std::move(text));
+    };
     // Each line, as it is cut, loses its comments: a "/*" comment may run on
     // over the lines that follow.
     bool inside = false;
@@ -138,10 +154,10 @@ void SplitLinesAndStripComments_tiger(std::vector<std::string>& lines) {
             }
             text.erase(open, close + 2 - open);
         }
-        if (!text.empty()) out.push_back(std::move(text));
+        if (!text.empty()) put(std::move(text));
     };
-    for (auto& element : lines) {
-        std::string text = std::move(element);
+    for (; at < lines.size(); ++at) {
+        std::string text = std::move(lines[at]);
         // The rest of the element begins at `from`: cut once at the end.
         size_t from = 0;
         for (;;) {
@@ -159,7 +175,10 @@ void SplitLinesAndStripComments_tiger(std::vector<std::string>& lines) {
         text.erase(0, from);
         take(std::move(text));
     }
-    lines.swap(out);
+    if (inPlace)
+        lines.resize(kept);
+    else
+        lines.swap(out);
 }
 
 void InsertPassBeforeBankStore_tiger(std::vector<std::string>& lines, int /*processorCode*/) {

@@ -62,6 +62,10 @@ TEST(TigerFinalPass, SplitsTextsAndRemovesBlockComments) {
         {{"NOP; /* x */ NOP; /* y */ NOP;;\n"}, {"NOP;  NOP;  NOP;;\n"}},
         // Only lines of length 0 go.
         {{"\n", "/* all */", "NOP;;\n"}, {"\n", "NOP;;\n"}},
+        // Cut texts among lines of their own, behind a line that went and before one.
+        {{I1, "/* all */", "XR1 = XR2;;\nXR3 = XR4;;\n", I2}, {I1, "XR1 = XR2;;\n", "XR3 = XR4;;\n", I2}},
+        {{I1, "XR1 = XR2;;\nXR3 = XR4;;\nXR5 = XR6;;\n", I2, N},
+         {I1, "XR1 = XR2;;\n", "XR3 = XR4;;\n", "XR5 = XR6;;\n", I2, N}},
     };
     for (const auto& c : cases) {
         Lines t = c.in;

@@ -76,6 +76,11 @@ TEST(TigerOptimizer, JumpsThatNeverRunAndLabelsThatOnlyJumpOnGo) {
          {"MA1:\n", "JUMP MA2;;\n", "MA2:\n", "JUMP MA3;;\n", "IF NJLE, JUMP MA4 (NP);;\n", "MA4:\n",
           "JUMP MA1(NP);;\n", "MA6:\n", "JUMP MA4(NP);;\n", "JUMP MA6;;\n", "MA3:\n"},
          {"JUMP MA3;;\n", "IF NJLE, JUMP MA3 (NP);;\n", "JUMP MA3(NP);;\n", "MA3:\n"}},
+        // A label left for jumping to itself, whose jump a later label renames,
+        // is bypassed once its jump goes elsewhere.
+        {"a jump renamed behind its label",
+         {"MA5X:\n", "JUMP MA5X;;\n", "NOP;;\n", "NOP;;\n", "NOP;;\n", "MA5:\n", "JUMP MA9;;\n", "MA9:\n"},
+         {"JUMP MA9;;\n", "NOP;;\n", "NOP;;\n", "NOP;;\n", "JUMP MA9;;\n", "MA9:\n"}},
         // Only the start and event parts; references in other parts keep the label.
         {"finish part untouched",
          {"@EVENTPOINTER:\n", "MA3:\n", "JUMP MA4;;\n", "@FINISHPOINTER:\n", "JUMP MA3;;\n", "JUMP MA5;;\n"},
