@@ -70,8 +70,13 @@ template <class F> void SplitLines(std::vector<std::string>& asmLines, F partOf)
     asmLines.clear();
 }
 
-size_t FindOneOf(const std::string& s, const char* set, size_t from = 0) {
-    return s.find_first_of(set, from);
+// s.find_first_of(set, from) in one pass: that asks memchr of the set at
+// each character.
+template <size_t N> size_t FindOneOf(const std::string& s, const char (&set)[N], size_t from = 0) {
+    for (size_t i = from; i < s.size(); ++i)
+        for (size_t k = 0; k + 1 < N; ++k)
+            if (s[i] == set[k]) return i;
+    return std::string::npos;
 }
 
 // Line `line` names `target` wherever it named `label`; true when it changed.
@@ -436,6 +441,12 @@ void SplitProgramParts_tiger(std::vector<std::string>& asmLines) {
 }
 
 void JoinProgramParts_tiger(std::vector<std::string>& asmLines) {
+    // Room for all at once: grown by doubling, the list took new memory
+    // past what it had and moved its lines again.
+    size_t total = asmLines.size();
+    for (const auto& part : g_OptimizerParts_tiger)
+        total += part.size();
+    asmLines.reserve(total);
     for (auto& part : g_OptimizerParts_tiger) {
         for (auto& line : part)
             asmLines.push_back(std::move(line));
