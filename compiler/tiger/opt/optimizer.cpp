@@ -67,7 +67,8 @@ template <class F> void SplitLines(std::vector<std::string>& asmLines, F partOf)
         }
         --left;
     }
-    asmLines.clear();
+    // Its room goes back now: the joined parts take it again.
+    std::vector<std::string>().swap(asmLines);
 }
 
 // s.find_first_of(set, from) in one pass: that asks memchr of the set at
