@@ -442,13 +442,36 @@ void SplitProgramParts_tiger(std::vector<std::string>& asmLines) {
 }
 
 void JoinProgramParts_tiger(std::vector<std::string>& asmLines) {
+    auto& parts = g_OptimizerParts_tiger;
+    size_t total = asmLines.size();
+    for (const auto& part : parts)
+        total += part.size();
+    // The lines join in the room of the part that has the most (the body of
+    // the program) when it holds them all: a list of their own would take
+    // new memory for every line.
+    auto* largest = std::max_element(std::begin(parts), std::end(parts), [](const auto& a, const auto& b) {
+        return a.capacity() < b.capacity();
+    });
+    if (asmLines.empty() && largest->capacity() >= total) {
+        asmLines.swap(*largest);
+        size_t at = 0;
+        for (auto* part = std::begin(parts); part != std::end(parts); ++part) {
+            if (part == largest) {
+                at = asmLines.size();
+                continue;
+            }
+            // The parts before it go in front of its lines, those after it behind them.
+            asmLines.insert(asmLines.begin() + static_cast<std::ptrdiff_t>(at),
+                            std::make_move_iterator(part->begin()), std::make_move_iterator(part->end()));
+            at += part->size();
+            AsmPart_tiger().swap(*part);
+        }
+        return;
+    }
     // Room for all at once: grown by doubling, the list took new memory
     // past what it had and moved its lines again.
-    size_t total = asmLines.size();
-    for (const auto& part : g_OptimizerParts_tiger)
-        total += part.size();
     asmLines.reserve(total);
-    for (auto& part : g_OptimizerParts_tiger) {
+    for (auto& part : parts) {
         for (auto& line : part)
             asmLines.push_back(std::move(line));
         // The parts' room goes back for the passes that follow.
