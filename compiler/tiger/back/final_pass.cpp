@@ -163,8 +163,15 @@ void SplitLinesAndStripComments_tiger(std::vector<std::string>& lines) {
         for (;;) {
             const size_t d = text.find('\n', from);
             if (d == std::string::npos || d == from || d + 1 >= text.size()) break;
-            const size_t aEnd = text.find_last_not_of(kWhiteSpaceChars, d - 1);
-            const size_t bStart = text.find_first_not_of(kWhiteSpaceChars, d + 1);
+            // The white space around the line feed, a character at a time
+            // (find_last_not_of and the like ask memchr of the set at each).
+            size_t aEnd = d, bStart = d + 1;
+            while (aEnd > 0 && IsWhiteSpace(text[aEnd - 1]))
+                --aEnd;
+            aEnd = aEnd == 0 ? std::string::npos : aEnd - 1;
+            while (bStart < text.size() && IsWhiteSpace(text[bStart]))
+                ++bStart;
+            if (bStart == text.size()) bStart = std::string::npos;
             if (aEnd == std::string::npos || aEnd < from || bStart == std::string::npos) break;
             std::string line;
             line.reserve(aEnd + 2 - from);

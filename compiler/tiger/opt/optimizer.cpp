@@ -71,12 +71,20 @@ template <class F> void SplitLines(std::vector<std::string>& asmLines, F partOf)
     std::vector<std::string>().swap(asmLines);
 }
 
-// s.find_first_of(set, from) in one pass: that asks memchr of the set at
-// each character.
-template <size_t N> size_t FindOneOf(const std::string& s, const char (&set)[N], size_t from = 0) {
+// A set of characters as a table: a text is searched for the first of them
+// in one pass (find_first_of asks memchr of the set at each character).
+struct CharSet {
+    std::array<bool, 256> in{};
+    constexpr explicit CharSet(std::string_view chars) {
+        for (char c : chars)
+            in[static_cast<unsigned char>(c)] = true;
+    }
+};
+constexpr CharSet kNameEnds(" ;("), kLabelEnds(" :,;)");
+
+size_t FindOneOf(const std::string& s, const CharSet& set, size_t from = 0) {
     for (size_t i = from; i < s.size(); ++i)
-        for (size_t k = 0; k + 1 < N; ++k)
-            if (s[i] == set[k]) return i;
+        if (set.in[static_cast<unsigned char>(s[i])]) return i;
     return std::string::npos;
 }
 
@@ -88,7 +96,7 @@ bool RenameLabelIn(std::string& line, const std::string& label, const std::strin
         if (p == std::string::npos || p == 0) break;
         size_t after = p + label.size();
         if (after < line.size() && std::isdigit(static_cast<unsigned char>(line[after]))) break;
-        size_t rest = FindOneOf(line, " ;(", p);
+        size_t rest = FindOneOf(line, kNameEnds, p);
         const size_t name = (rest == std::string::npos ? line.size() : rest) - p;
         // A target that begins with the label would be rewritten forever:
         // the name in its place already is the target.
@@ -358,9 +366,9 @@ bool JumpPassOnce(JumpLines& lines) {
             advance();
             continue;
         }
-        size_t t0 = next.find("MA"), t1 = FindOneOf(next, " ;(", t0);
+        size_t t0 = next.find("MA"), t1 = FindOneOf(next, kNameEnds, t0);
         std::string target = next.substr(t0, t1 == std::string::npos ? std::string::npos : t1 - t0);
-        std::string label = line.substr(0, FindOneOf(line, " :,;)"));
+        std::string label = line.substr(0, FindOneOf(line, kLabelEnds));
         if (target == label) {
             advance();
             continue;
