@@ -53,18 +53,37 @@ template <class F> void SplitLines(std::vector<std::string>& asmLines, F partOf)
             continue;
         }
         const std::string_view text(element);
-        // The lines of the element, the last one running to its end.
+        // The lines of the element, the last one running to its end. The
+        // first one is cut in the element's own buffer once the others are
+        // copied out of it.
+        static thread_local std::vector<std::string> later;
+        later.clear();
+        std::string_view first;
         for (size_t start = 0; start <= text.size();) {
             size_t end = text.find('\n', start);
             if (end == std::string_view::npos) end = text.size();
             const std::string_view line = TrimLeadingBlanksView(text.substr(start, end - start));
             start = end + 1;
             if (line.empty()) continue;
+            if (first.empty()) {
+                first = line;
+                continue;
+            }
             std::string piece(line.size() + 1, '\n');
             line.copy(piece.data(), line.size());
             UpperCaseAsciiInPlace(piece);
-            push(std::move(piece));
+            later.push_back(std::move(piece));
         }
+        if (!first.empty()) {
+            const size_t from = static_cast<size_t>(first.data() - element.data()), size = first.size();
+            element.erase(0, from);
+            element.resize(size + 1);
+            element[size] = '\n';
+            UpperCaseAsciiInPlace(element);
+            push(std::move(element));
+        }
+        for (auto& piece : later)
+            push(std::move(piece));
         --left;
     }
     // Its room goes back now: the joined parts take it again.

@@ -123,6 +123,20 @@ TEST(TigerOptimizer, ALibraryRoutineKeepsTheDefinitionOfAWriteOnlyVariable) {
     EXPECT_EQ(IsSymbolWritten_tiger("@X", "XR1=[J0+@X]"), 0);
 }
 
+TEST(TigerOptimizer, ElementsAreCutIntoUpperCaseLinesInTheirOrder) {
+    const struct {
+        Lines in, out;
+    } cases[] = {
+        {{"nop;;\n  jump ma1;;\nxr1 = r2;;\n"}, {"NOP;;\n", "JUMP MA1;;\n", "XR1 = R2;;\n"}},
+        // Empty and blank lines go; the last line gets its line feed.
+        {{"\n  nop;;\n \n  xr1 = r2;;", "j0 = 5;;"}, {"NOP;;\n", "XR1 = R2;;\n", "J0 = 5;;\n"}},
+        {{" @EVENTPOINTER:\nnop;;\n", "xr1 = r2;;\n"}, {"@EVENTPOINTER:\n", "NOP;;\n", "XR1 = R2;;\n"}},
+        {{"  \n\n", ""}, {}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Optimized(c.in, 1), c.out) << c.in[0];
+}
+
 TEST(TigerOptimizer, TheListingHoldsWhatTheBackEndGets) {
     const auto dir = std::filesystem::temp_directory_path() / ("tiger_opt_" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
