@@ -109,8 +109,24 @@ void WriteDump(const std::vector<std::string>& lines) {
 } // namespace
 
 void SplitLinesAndStripComments_tiger(std::vector<std::string>& lines) {
+    // The lines go back into the list in place while each element gives one
+    // at most (after the optimiser every element is one line); the first
+    // element cut into several starts a list of their own.
     std::vector<std::string> out;
-    out.reserve(lines.size());
+    size_t kept = 0, at = 0;
+    bool inPlace = true;
+    auto put = [&](std::string&& text) {
+        if (inPlace && kept > at) {
+            out.reserve(lines.size() + lines.size() / 4);
+            out.assign(std::make_move_iterator(lines.begin()),
+                       std::make_move_iterator(lines.begin() + static_cast<std::ptrdiff_t>(kept)));
+            inPlace = false;
+        }
+        if (inPlace)
+            lines[kept++] = std::move(text);
+        else
+            out.push_back(std::move(text));
+    };
     // Each line, as it is cut, loses its comments: a "/*" comment may run on
     // over the lines that follow.
     bool inside = false;
@@ -138,17 +154,24 @@ void SplitLinesAndStripComments_tiger(std::vector<std::string>& lines) {
             }
             text.erase(open, close + 2 - open);
         }
-        if (!text.empty()) out.push_back(std::move(text));
+        if (!text.empty()) put(std::move(text));
     };
-    for (auto& element : lines) {
-        std::string text = std::move(element);
+    for (; at < lines.size(); ++at) {
+        std::string text = std::move(lines[at]);
         // The rest of the element begins at `from`: cut once at the end.
         size_t from = 0;
         for (;;) {
             const size_t d = text.find('\n', from);
             if (d == std::string::npos || d == from || d + 1 >= text.size()) break;
-            const size_t aEnd = text.find_last_not_of(kWhiteSpaceChars, d - 1);
-            const size_t bStart = text.find_first_not_of(kWhiteSpaceChars, d + 1);
+            // The white space around the line feed, a character at a time
+            // (find_last_not_of and the like ask memchr of the set at each).
+            size_t aEnd = d, bStart = d + 1;
+            while (aEnd > 0 && IsWhiteSpace(text[aEnd - 1]))
+                --aEnd;
+            aEnd = aEnd == 0 ? std::string::npos : aEnd - 1;
+            while (bStart < text.size() && IsWhiteSpace(text[bStart]))
+                ++bStart;
+            if (bStart == text.size()) bStart = std::string::npos;
             if (aEnd == std::string::npos || aEnd < from || bStart == std::string::npos) break;
             std::string line;
             line.reserve(aEnd + 2 - from);
@@ -159,7 +182,10 @@ void SplitLinesAndStripComments_tiger(std::vector<std::string>& lines) {
         text.erase(0, from);
         take(std::move(text));
     }
-    lines.swap(out);
+    if (inPlace)
+        lines.resize(kept);
+    else
+        lines.swap(out);
 }
 
 void InsertPassBeforeBankStore_tiger(std::vector<std::string>& lines, int /*processorCode*/) {
@@ -379,7 +405,7 @@ bool TakeInstruction(std::string& rest, std::string& piece) {
     return true;
 }
 
-int ClassifyMemoryClassSymbol(const std::string& offset) {
+int ClassifyMemoryClassSymbol(std::string_view offset) {
     if (offset.size() < 6) RaiseCompileError(1);
     switch (offset[5]) {
     case '0':
@@ -396,6 +422,32 @@ int ClassifyMemoryClassSymbol(const std::string& offset) {
     }
 }
 
+// Found at a position after the first character.
+bool ViewHoldsAfterFirst(std::string_view text, std::string_view part) {
+    const size_t p = text.find(part);
+    return p != std::string_view::npos && p > 0;
+}
+
+int ClassifyBankOfLoadView(std::string_view load, int processorCode) {
+    std::string_view a = load.substr(load.find("=[") + 2);
+    if (ViewHoldsAfterFirst(a, kSdramComment)) return 0x200;
+    if (ViewHoldsAfterFirst(a, kInternalComment)) return 0x100;
+    const size_t plus = a.find('+');
+    if (plus == std::string_view::npos) RaiseCompileError(1);
+    const std::string_view base = a.substr(0, plus);
+    a.remove_prefix(plus + 1);
+    if (a.starts_with('=')) a.remove_prefix(1);
+    const size_t close = a.find(']');
+    if (close == std::string_view::npos) RaiseCompileError(1);
+    const std::string_view offset = a.substr(0, close);
+    if (base == "J28" || base == "J29" || base == "J30" || base == "K28" || base == "K30") return 0x100;
+    if (base == "K29") return 0x200;
+    if (base == "J31" || base == "K31")
+        return ClassifyAbsoluteAddress_tiger(std::string(offset), processorCode);
+    if (offset.starts_with('@')) return ClassifyMemoryClassSymbol(offset);
+    return 0x10000;
+}
+
 bool Covers(const RegisterDescriptor& a, const RegisterDescriptor& b) {
     return a.low <= b.low && a.high >= b.high;
 }
@@ -410,18 +462,17 @@ char IfBlockLetter(const std::string& s) {
     return s.size() > 3 ? s[3] : 0;
 }
 
-// Lines with the current one among them: `done` ends with the load being
-// scanned, `ahead` holds the later lines in reverse order, so that the
-// inserts of the guard, which stay a few lines behind the load, move only
-// those few lines and the pass stays linear.
+// Lines with the current one among them. The scan reads them where they
+// stand until the first guard goes in; from then on `done` ends with the
+// load being scanned and `ahead` holds the later lines in reverse order, so
+// that the inserts of the guard, which stay a few lines behind the load,
+// move only those few lines and the pass stays linear. (Most programs get
+// no guard, and then no line is moved.)
 class GuardLines {
 public:
-    explicit GuardLines(std::vector<std::string>& lines) : m_Lines(lines) {
-        m_Ahead.assign(std::make_move_iterator(lines.rbegin()), std::make_move_iterator(lines.rend()));
-        lines.clear();
-        m_Done.reserve(m_Ahead.size() + m_Ahead.size() / 8);
-    }
+    explicit GuardLines(std::vector<std::string>& lines) : m_Lines(lines) {}
     ~GuardLines() {
+        if (!m_Split) return;
         m_Done.insert(m_Done.end(), std::make_move_iterator(m_Ahead.rbegin()),
                       std::make_move_iterator(m_Ahead.rend()));
         m_Lines = std::move(m_Done);
@@ -430,23 +481,37 @@ public:
     GuardLines& operator=(const GuardLines&) = delete;
 
     bool Next() {
+        if (!m_Split) return ++m_At < m_Lines.size();
         if (m_Ahead.empty()) return false;
         m_Done.push_back(std::move(m_Ahead.back()));
         m_Ahead.pop_back();
         return true;
     }
-    const std::string& Current() const { return m_Done.back(); }
+    const std::string& Current() const { return m_Split ? m_Done.back() : m_Lines[m_At]; }
     // Line `k` after the current one (k >= 1).
-    bool Has(size_t k) const { return k <= m_Ahead.size(); }
-    std::string& Ahead(size_t k) { return m_Ahead[m_Ahead.size() - k]; }
+    bool Has(size_t k) const { return m_Split ? k <= m_Ahead.size() : m_At + k < m_Lines.size(); }
+    std::string& Ahead(size_t k) { return m_Split ? m_Ahead[m_Ahead.size() - k] : m_Lines[m_At + k]; }
     // A new line in front of line `k` after the current one.
     void InsertBefore(size_t k, std::string line) {
+        if (!m_Split) Split();
         m_Ahead.insert(m_Ahead.begin() + static_cast<std::ptrdiff_t>(m_Ahead.size() - k + 1),
                        std::move(line));
     }
 
 private:
+    void Split() {
+        const auto current = m_Lines.begin() + static_cast<std::ptrdiff_t>(m_At) + 1;
+        m_Ahead.assign(std::make_move_iterator(m_Lines.rbegin()),
+                       std::make_move_iterator(std::make_reverse_iterator(current)));
+        m_Done.reserve(m_Lines.size() + m_Lines.size() / 8);
+        m_Done.assign(std::make_move_iterator(m_Lines.begin()), std::make_move_iterator(current));
+        m_Lines.clear();
+        m_Split = true;
+    }
+
     std::vector<std::string>& m_Lines;
+    size_t m_At = static_cast<size_t>(-1); // the current line while none is moved
+    bool m_Split = false;
     std::vector<std::string> m_Done;
     std::vector<std::string> m_Ahead;
 };
@@ -557,22 +622,7 @@ int ClassifyAbsoluteAddress_tiger(const std::string& offset, int /*processorCode
 }
 
 int ClassifyBankOfLoad_tiger(const std::string& load, int processorCode) {
-    std::string a = load.substr(load.find("=[") + 2);
-    if (HoldsAfterFirst(a, kSdramComment)) return 0x200;
-    if (HoldsAfterFirst(a, kInternalComment)) return 0x100;
-    const size_t plus = a.find('+');
-    if (plus == std::string::npos) RaiseCompileError(1);
-    const std::string base = a.substr(0, plus);
-    a.erase(0, plus + 1);
-    if (Begins(a, "=")) a.erase(0, 1);
-    const size_t close = a.find(']');
-    if (close == std::string::npos) RaiseCompileError(1);
-    const std::string offset = a.substr(0, close);
-    if (base == "J28" || base == "J29" || base == "J30" || base == "K28" || base == "K30") return 0x100;
-    if (base == "K29") return 0x200;
-    if (base == "J31" || base == "K31") return ClassifyAbsoluteAddress_tiger(offset, processorCode);
-    if (Begins(offset, "@")) return ClassifyMemoryClassSymbol(offset);
-    return 0x10000;
+    return ClassifyBankOfLoadView(load, processorCode);
 }
 
 bool LineStoresRegister_tiger(const std::string& s, const std::string& reg) {
@@ -724,23 +774,39 @@ bool LineSetsBlockFlags_tiger(const std::string& line, int x) {
 
 void GuardSlowLoads_tiger(std::vector<std::string>& text, int processorCode) {
     GuardLines lines(text);
+    // The load line's blank-free upper-case text and each instruction of it
+    // are made in the same two buffers, line after line.
+    std::string s, instruction;
     while (lines.Next()) {
         if (!HoldsAfterFirstWithoutBlanks(lines.Current(), "=[")) continue;
-        const std::string s = port::ToUpperAscii(RemoveBlanks(lines.Current()));
-        std::string d = CutBeforeClose(s);
-        const size_t intern = s.find("//@INTERN@");
-        const std::string c = intern != std::string::npos && intern > 0 ? s.substr(intern) : std::string();
-        std::string piece;
-        bool more = true;
-        while (more) {
-            more = TakeInstruction(d, piece);
+        RemoveBlanksInto(lines.Current(), s);
+        UpperCaseAsciiInPlace(s);
+        const std::string_view line = s;
+        // Cut before the first ";;" when that stands after the first character.
+        const size_t close = line.find(";;");
+        std::string_view d = close != std::string_view::npos && close > 0 ? line.substr(0, close) : line;
+        const size_t intern = line.find("//@INTERN@");
+        const std::string_view c =
+            intern != std::string_view::npos && intern > 0 ? line.substr(intern) : std::string_view();
+        for (bool more = true; more;) {
+            // The text before the next ";" after the first character, else all that is left.
+            std::string_view piece = d;
+            const size_t p = d.find(';');
+            more = p != std::string_view::npos && p > 0;
+            if (more) {
+                piece = d.substr(0, p);
+                d.remove_prefix(p + 1);
+            } else {
+                d = {};
+            }
             if (!more && piece.empty()) break;
-            std::string instruction = piece + c;
-            if (Begins(instruction, "DO,")) instruction.erase(0, 3);
-            if (!HoldsAfterFirst(instruction, "=[")) continue;
-            if ((ClassifyBankOfLoad_tiger(instruction, processorCode) & kGuardedClasses) == 0) continue;
-            const std::string destination = instruction.substr(0, instruction.find('='));
-            if (destination != "CJMP") ScanLoadedRegisterUse(lines, destination, processorCode);
+            instruction.assign(piece).append(c);
+            std::string_view load = instruction;
+            if (load.starts_with("DO,")) load.remove_prefix(3);
+            if (!ViewHoldsAfterFirst(load, "=[")) continue;
+            if ((ClassifyBankOfLoadView(load, processorCode) & kGuardedClasses) == 0) continue;
+            const std::string_view destination = load.substr(0, load.find('='));
+            if (destination != "CJMP") ScanLoadedRegisterUse(lines, std::string(destination), processorCode);
         }
     }
 }

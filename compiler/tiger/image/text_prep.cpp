@@ -283,17 +283,43 @@ int SegmentIndex_tiger(char letter) {
 void PrepareAssemblyText_tiger(std::vector<std::string>& asmLines, std::vector<std::string>& lines) {
     // Stage 5: comments; an element left empty goes. Stage 6: pieces, data
     // layout. One element at a time: stage 5 touches nothing but the element.
-    std::vector<std::string> pieces;
+    // The pieces go back into the list where the elements were, while they
+    // fit in the room the elements left (mostly an element gives one piece at
+    // most): a second list as long as the program would take new memory.
+    // The first element that gives more starts a list of their own.
+    std::vector<std::string> own;
     std::vector<uint8_t> ends;
-    pieces.reserve(asmLines.size());
     ends.reserve(asmLines.size());
-    for (auto& element : asmLines) {
+    static thread_local std::vector<std::string> made;
+    bool inPlace = true;
+    size_t filled = 0;
+    for (size_t at = 0; at < asmLines.size(); ++at) {
+        std::string& element = asmLines[at];
         // Blanks hold no "/", so the first "//" of the element is that of its trimmed text.
         size_t comment = element.find("//");
         if (comment != std::string::npos) element = Trim(element.substr(0, comment)) + "\n";
+        made.clear();
         if (std::any_of(element.begin(), element.end(), [](char c) { return !IsSpace(c); }))
-            SplitElement(element, pieces, ends);
+            SplitElement(element, made, ends);
         std::string().swap(element);
+        if (inPlace && filled + made.size() > at + 1) {
+            own.reserve(asmLines.size() + asmLines.size() / 4);
+            own.assign(std::make_move_iterator(asmLines.begin()),
+                       std::make_move_iterator(asmLines.begin() + static_cast<std::ptrdiff_t>(filled)));
+            inPlace = false;
+        }
+        for (auto& piece : made)
+            if (inPlace)
+                asmLines[filled++] = std::move(piece);
+            else
+                own.push_back(std::move(piece));
+    }
+    std::vector<std::string> pieces;
+    if (inPlace) {
+        asmLines.resize(filled);
+        pieces.swap(asmLines);
+    } else {
+        pieces.swap(own);
     }
     // Its room is not needed again: given back for the assembly.
     std::vector<std::string>().swap(asmLines);
@@ -315,14 +341,15 @@ void PrepareAssemblyText_tiger(std::vector<std::string>& asmLines, std::vector<s
         pieces.resize(kept);
         ends.resize(kept);
     }
-    // Stage 9: pieces back into lines; labels entered for the assembly. The
-    // label table is sized once for them (a few too many at most), not grown
-    // through rehashes of all its nodes.
-    lines.reserve(lines.size() + pieces.size());
+    // Stage 9: pieces back into lines, in place (a line takes one piece or
+    // more); labels entered for the assembly. The label table is sized once
+    // for them (a few too many at most), not grown through rehashes of all
+    // its nodes.
     auto& labels = g_AsmState_tiger.LabelAddressMap;
     // A piece holds a ";" only as its separator, and none is empty: a line
     // without one is a label's; a line is complete at the first ";;".
     labels.reserve(labels.size() + static_cast<size_t>(std::count(ends.begin(), ends.end(), kNoSeparator)));
+    size_t joined = 0;
     for (size_t k = 0; k < pieces.size(); ++k) {
         std::string line = std::move(pieces[k]);
         if (ends[k] != kNoSeparator) {
@@ -333,8 +360,16 @@ void PrepareAssemblyText_tiger(std::vector<std::string>& asmLines, std::vector<s
         } else {
             labels[line.substr(0, line.find(':'))] = "";
         }
-        lines.push_back(std::move(line));
+        pieces[joined++] = std::move(line);
     }
+    pieces.resize(joined);
+    if (lines.empty()) {
+        lines.swap(pieces);
+        return;
+    }
+    lines.reserve(lines.size() + pieces.size());
+    for (auto& line : pieces)
+        lines.push_back(std::move(line));
 }
 
 void BuildConstTableWords_tiger() {

@@ -53,25 +53,58 @@ template <class F> void SplitLines(std::vector<std::string>& asmLines, F partOf)
             continue;
         }
         const std::string_view text(element);
-        // The lines of the element, the last one running to its end.
+        // The lines of the element, the last one running to its end. The
+        // first one is cut in the element's own buffer once the others are
+        // copied out of it.
+        static thread_local std::vector<std::string> later;
+        later.clear();
+        std::string_view first;
         for (size_t start = 0; start <= text.size();) {
             size_t end = text.find('\n', start);
             if (end == std::string_view::npos) end = text.size();
             const std::string_view line = TrimLeadingBlanksView(text.substr(start, end - start));
             start = end + 1;
             if (line.empty()) continue;
+            if (first.empty()) {
+                first = line;
+                continue;
+            }
             std::string piece(line.size() + 1, '\n');
             line.copy(piece.data(), line.size());
             UpperCaseAsciiInPlace(piece);
-            push(std::move(piece));
+            later.push_back(std::move(piece));
         }
+        if (!first.empty()) {
+            const size_t from = static_cast<size_t>(first.data() - element.data()), size = first.size();
+            element.erase(0, from);
+            element.resize(size + 1);
+            element[size] = '\n';
+            UpperCaseAsciiInPlace(element);
+            push(std::move(element));
+        }
+        for (auto& piece : later)
+            push(std::move(piece));
         --left;
     }
-    asmLines.clear();
+    // Its room goes back now: the joined parts take it again.
+    std::vector<std::string>().swap(asmLines);
 }
 
-size_t FindOneOf(const std::string& s, const char* set, size_t from = 0) {
-    return s.find_first_of(set, from);
+// A set of characters as a table: a text is searched for the first of them
+// in one pass (find_first_of asks memchr of the set at each character).
+struct CharSet {
+    std::array<bool, 256> in{};
+    constexpr explicit CharSet(std::string_view chars) {
+        for (char c : chars)
+            in[static_cast<unsigned char>(c)] = true;
+    }
+};
+constexpr CharSet kNameEnds(" ;("), kLabelEnds(" :,;)");
+
+size_t FindOneOf(const std::string& s, const CharSet& set, size_t from = 0) {
+    for (size_t i = from; i < s.size(); ++i)
+        if (set.in[static_cast<unsigned char>(s[i])]) return i;
+    return std::string::npos;
 }
 
 // Line `line` names `target` wherever it named `label`; true when it changed.
@@ -82,7 +115,7 @@ bool RenameLabelIn(std::string& line, const std::string& label, const std::strin
         if (p == std::string::npos || p == 0) break;
         size_t after = p + label.size();
         if (after < line.size() && std::isdigit(static_cast<unsigned char>(line[after]))) break;
-        size_t rest = FindOneOf(line, " ;(", p);
+        size_t rest = FindOneOf(line, kNameEnds, p);
         const size_t name = (rest == std::string::npos ? line.size() : rest) - p;
         // A target that begins with the label would be rewritten forever:
         // the name in its place already is the target.
@@ -352,9 +385,9 @@ bool JumpPassOnce(JumpLines& lines) {
             advance();
             continue;
         }
-        size_t t0 = next.find("MA"), t1 = FindOneOf(next, " ;(", t0);
+        size_t t0 = next.find("MA"), t1 = FindOneOf(next, kNameEnds, t0);
         std::string target = next.substr(t0, t1 == std::string::npos ? std::string::npos : t1 - t0);
-        std::string label = line.substr(0, FindOneOf(line, " :,;)"));
+        std::string label = line.substr(0, FindOneOf(line, kLabelEnds));
         if (target == label) {
             advance();
             continue;
@@ -436,7 +469,36 @@ void SplitProgramParts_tiger(std::vector<std::string>& asmLines) {
 }
 
 void JoinProgramParts_tiger(std::vector<std::string>& asmLines) {
-    for (auto& part : g_OptimizerParts_tiger) {
+    auto& parts = g_OptimizerParts_tiger;
+    size_t total = asmLines.size();
+    for (const auto& part : parts)
+        total += part.size();
+    // The lines join in the room of the part that has the most (the body of
+    // the program) when it holds them all: a list of their own would take
+    // new memory for every line.
+    auto* largest = std::max_element(std::begin(parts), std::end(parts), [](const auto& a, const auto& b) {
+        return a.capacity() < b.capacity();
+    });
+    if (asmLines.empty() && largest->capacity() >= total) {
+        asmLines.swap(*largest);
+        size_t at = 0;
+        for (auto* part = std::begin(parts); part != std::end(parts); ++part) {
+            if (part == largest) {
+                at = asmLines.size();
+                continue;
+            }
+            // The parts before it go in front of its lines, those after it behind them.
+            asmLines.insert(asmLines.begin() + static_cast<std::ptrdiff_t>(at),
+                            std::make_move_iterator(part->begin()), std::make_move_iterator(part->end()));
+            at += part->size();
+            AsmPart_tiger().swap(*part);
+        }
+        return;
+    }
+    // Room for all at once: grown by doubling, the list took new memory
+    // past what it had and moved its lines again.
+    asmLines.reserve(total);
+    for (auto& part : parts) {
         for (auto& line : part)
             asmLines.push_back(std::move(line));
         // The parts' room goes back for the passes that follow.

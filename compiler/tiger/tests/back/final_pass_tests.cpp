@@ -62,6 +62,10 @@ TEST(TigerFinalPass, SplitsTextsAndRemovesBlockComments) {
         {{"NOP; /* x */ NOP; /* y */ NOP;;\n"}, {"NOP;  NOP;  NOP;;\n"}},
         // Only lines of length 0 go.
         {{"\n", "/* all */", "NOP;;\n"}, {"\n", "NOP;;\n"}},
+        // Cut texts among lines of their own, behind a line that went and before one.
+        {{I1, "/* all */", "XR1 = XR2;;\nXR3 = XR4;;\n", I2}, {I1, "XR1 = XR2;;\n", "XR3 = XR4;;\n", I2}},
+        {{I1, "XR1 = XR2;;\nXR3 = XR4;;\nXR5 = XR6;;\n", I2, N},
+         {I1, "XR1 = XR2;;\n", "XR3 = XR4;;\n", "XR5 = XR6;;\n", I2, N}},
     };
     for (const auto& c : cases) {
         Lines t = c.in;
@@ -333,6 +337,12 @@ TEST(TigerFinalPass, SlowLoadsGetTheirRegisterReadBeforeTheNextEvent) {
         {{"XR5 = [K29 + 4];;\n", "JUMP MA1;;\n"}, {}},
         {{"XR5 = [J3 + @IGN@E@A];;\n", "JUMP MA1;;\n"}, {}},
         {{"XR5 = [J3 + 0];; //@INTERN@LESEN@INTERNE_BANK\n", "JUMP MA1;;\n"}, {}},
+        {{"XR5 = [J3 + 0];; //@INTERN@DATALESEN@SDRAM_BANK\n", "JUMP MA1;;\n"}, {}},
+        // The mark behind the line holds for each of its loads.
+        {{"XR5 = [J3 + 0]; XR6 = [J4 + 0];; //@INTERN@LESEN@INTERNE_BANK\n", "JUMP MA1;;\n"}, {}},
+        // Lower-case text is read as upper-case.
+        {{"xr5 = [j3 + 0];;\n", "JUMP MA1;;\n"}, {"xr5 = [j3 + 0];;\n", xPass, "JUMP MA1;;\n"}},
+        {{"xr5 = [j28 + 4];;\n", "JUMP MA1;;\n"}, {}},
         {{"CJMP = [J3 + 0];;\n", "JUMP MA1;;\n"}, {}},
         {{"J5 = [J3 += 1];;\n", "JUMP MA1;;\n"}, {"J5 = [J3 += 1];;\n", jPass, "JUMP MA1;;\n"}},
         // FXR5 is XR5; a two-word load is no load here.
@@ -365,6 +375,9 @@ TEST(TigerFinalPass, SlowLoadsGetTheirRegisterReadBeforeTheNextEvent) {
           "JUMP MA1;;\n"}},
         {{"DO, XR5 = [J3 + 0];;\n", "JUMP MA1;;\n"}, {"DO, XR5 = [J3 + 0];;\n", xPass, "JUMP MA1;;\n"}},
         {{load}, {}},
+        // Lines before the first guard stay in front of it, those after it behind.
+        {{I1, "XR6 = [J28 + 4];;\n", load, "XR7 = R1 + R2;;\n", "JUMP MA1;;\n", I1},
+         {I1, "XR6 = [J28 + 4];;\n", load, "XR7 = R1 + R2;;\n", xPass, "JUMP MA1;;\n", I1}},
         // Blanks between the "=" and the "[" are no matter.
         {{"XR5 =   [J3 + 0];;\n", "JUMP MA1;;\n"}, {"XR5 =   [J3 + 0];;\n", xPass, "JUMP MA1;;\n"}},
     };

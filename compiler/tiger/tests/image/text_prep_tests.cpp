@@ -37,6 +37,33 @@ TEST_F(TigerText, LinesAreCleanedSplitAndJoined) {
     EXPECT_EQ(Prepare({"NOP;;"}), std::vector<std::string>{"NOP;;"});
 }
 
+// The pieces of an element that gives more than one, where no element went
+// before it, and lines added to those the list already held.
+TEST_F(TigerText, ElementsOfSeveralPiecesAnywhereAndListsAlreadyFilled) {
+    struct Case {
+        std::vector<std::string> held, text, lines;
+        bool label;
+    } cases[] = {
+        {{},
+         {"NOP; NOP;;\n", "J0 = 5;;\n", "LABEL9:\n", "XR1 = R2; XR3 = R4;;\n"},
+         {"NOP;NOP;;", "J0 = 5;;", "LABEL9:", "XR1 = R2;XR3 = R4;;"},
+         true},
+        {{},
+         {"J0 = 5;;\n", "NOP; NOP; NOP;;\n", "J1 = 6;;\n"},
+         {"J0 = 5;;", "NOP;NOP;NOP;;", "J1 = 6;;"},
+         false},
+        {{"HELD;;"}, {"J0 = 5;;\n", "LABEL9:\n"}, {"HELD;;", "J0 = 5;;", "LABEL9:"}, true},
+    };
+    for (const auto& c : cases) {
+        Fresh();
+        std::vector<std::string> text = c.text, lines = c.held;
+        PrepareAssemblyText_tiger(text, lines);
+        EXPECT_TRUE(text.empty());
+        EXPECT_EQ(lines, c.lines) << c.text[0];
+        EXPECT_EQ(g_AsmState_tiger.LabelAddressMap.count("LABEL9"), c.label ? 1u : 0u) << c.text[0];
+    }
+}
+
 TEST_F(TigerText, LocalVariablesGetTheirAddressesAndSegmentsGrow) {
     struct Case {
         const char* declaration;

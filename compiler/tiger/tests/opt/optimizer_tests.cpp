@@ -76,6 +76,11 @@ TEST(TigerOptimizer, JumpsThatNeverRunAndLabelsThatOnlyJumpOnGo) {
          {"MA1:\n", "JUMP MA2;;\n", "MA2:\n", "JUMP MA3;;\n", "IF NJLE, JUMP MA4 (NP);;\n", "MA4:\n",
           "JUMP MA1(NP);;\n", "MA6:\n", "JUMP MA4(NP);;\n", "JUMP MA6;;\n", "MA3:\n"},
          {"JUMP MA3;;\n", "IF NJLE, JUMP MA3 (NP);;\n", "JUMP MA3(NP);;\n", "MA3:\n"}},
+        // A label left for jumping to itself, whose jump a later label renames,
+        // is bypassed once its jump goes elsewhere.
+        {"a jump renamed behind its label",
+         {"MA5X:\n", "JUMP MA5X;;\n", "NOP;;\n", "NOP;;\n", "NOP;;\n", "MA5:\n", "JUMP MA9;;\n", "MA9:\n"},
+         {"JUMP MA9;;\n", "NOP;;\n", "NOP;;\n", "NOP;;\n", "JUMP MA9;;\n", "MA9:\n"}},
         // Only the start and event parts; references in other parts keep the label.
         {"finish part untouched",
          {"@EVENTPOINTER:\n", "MA3:\n", "JUMP MA4;;\n", "@FINISHPOINTER:\n", "JUMP MA3;;\n", "JUMP MA5;;\n"},
@@ -116,6 +121,20 @@ TEST(TigerOptimizer, ALibraryRoutineKeepsTheDefinitionOfAWriteOnlyVariable) {
     EXPECT_EQ(IsLibraryVariableDefinition_tiger("@ILN@3@V;\n"), 0);
     EXPECT_EQ(IsSymbolWritten_tiger("@X", "[J0+@X]=XR1"), 1);
     EXPECT_EQ(IsSymbolWritten_tiger("@X", "XR1=[J0+@X]"), 0);
+}
+
+TEST(TigerOptimizer, ElementsAreCutIntoUpperCaseLinesInTheirOrder) {
+    const struct {
+        Lines in, out;
+    } cases[] = {
+        {{"nop;;\n  jump ma1;;\nxr1 = r2;;\n"}, {"NOP;;\n", "JUMP MA1;;\n", "XR1 = R2;;\n"}},
+        // Empty and blank lines go; the last line gets its line feed.
+        {{"\n  nop;;\n \n  xr1 = r2;;", "j0 = 5;;"}, {"NOP;;\n", "XR1 = R2;;\n", "J0 = 5;;\n"}},
+        {{" @EVENTPOINTER:\nnop;;\n", "xr1 = r2;;\n"}, {"@EVENTPOINTER:\n", "NOP;;\n", "XR1 = R2;;\n"}},
+        {{"  \n\n", ""}, {}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Optimized(c.in, 1), c.out) << c.in[0];
 }
 
 TEST(TigerOptimizer, TheListingHoldsWhatTheBackEndGets) {
