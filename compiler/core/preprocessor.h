@@ -158,6 +158,10 @@ struct RoutinePassRules {
     // Each expansion numbers the body: "+#MACRO_CALL_COUNT" becomes the call's
     // number, 0 for the first call.
     bool numberCalls = false;
+    // A statement whose first argument begins with a parameter, "DAC Q, 5":
+    // the argument's group would be read as the whole list, so with a
+    // further argument the list is written in parentheses.
+    bool keepStatementArguments = false;
 };
 // Extracts every SUB/FUNCTION and expands every call in place. Calls are
 // recognised as in the Mibo pass; definitions inside assembly blocks count

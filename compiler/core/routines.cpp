@@ -248,6 +248,35 @@ void KeepCallArguments(std::string& line, const std::string& name) {
     line = name + "(" + line.substr(open) + ")";
 }
 
+// A statement line "WORD @@Pk ..." whose parameter stands first in its
+// argument list: the keyword, or empty.
+std::string StatementKeyword(const std::string& line) {
+    size_t end = 0;
+    while (end < line.size() && IsNameChar(line[end]))
+        ++end;
+    const size_t first = line.find_first_not_of(' ', end);
+    if (end == 0 || first == end || first == std::string::npos || line.compare(first, 3, "@@P") != 0)
+        return {};
+    return line.substr(0, end);
+}
+
+// KeepCallArguments for a statement of several arguments: its list goes in
+// parentheses only when a "," follows the group, so that a list of one
+// argument and the conditions of IF and UNTIL stay as they are.
+void KeepStatementArguments(std::string& line, const std::string& keyword) {
+    const size_t open = line.find_first_not_of(' ', keyword.size());
+    if (open == std::string::npos || line[open] != '(') return;
+    int depth = 0;
+    for (size_t i = open; i < line.size(); ++i) {
+        if (line[i] == '(') ++depth;
+        if (line[i] == ')') --depth;
+        if (line[i] == ',' && depth == 0) {
+            KeepCallArguments(line, keyword);
+            return;
+        }
+    }
+}
+
 // Position after the ")" that closes the "(" at `open`.
 size_t AfterClosingParen(const std::string& text, size_t open) {
     int depth = 0;
@@ -497,10 +526,13 @@ struct Expander {
                 const size_t first = out[i].text.find_first_not_of(' ', callee->size());
                 if (first == std::string::npos || out[i].text.compare(first, 3, "@@P") != 0) callee = nullptr;
             }
+            const std::string keyword =
+                !callee && rules.keepStatementArguments ? StatementKeyword(out[i].text) : std::string();
             for (size_t k = 0; k < args.size(); ++k)
                 if (out[i].text.find("@@P") != std::string::npos)
                     out[i].text = PutArgument(out[i].text, "@@P" + std::to_string(k + 1), args[k]);
             if (callee) KeepCallArguments(out[i].text, *callee);
+            if (!keyword.empty()) KeepStatementArguments(out[i].text, keyword);
         }
         if (rules.numberCalls) {
             const int count = t.callCounts[r]++;

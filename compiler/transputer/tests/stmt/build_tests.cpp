@@ -10,6 +10,7 @@
 #include <cmath>
 #include <limits>
 #include <map>
+#include <optional>
 #include <random>
 
 using namespace transputer;
@@ -171,6 +172,49 @@ TEST_F(BuildTest, RoutineArgumentsAreValues) {
                                       call,
                                   code, optimise);
                 EXPECT_EQ(Local(e, "ILNA"), want) << call << " on " << code << (optimise ? " optimised" : "");
+            }
+}
+
+TEST_F(BuildTest, StatementsWhoseFirstArgumentIsAParameterTakeItsWholeValue) {
+    // A = 2, B = 3: the argument of several operands goes into the body as a
+    // group, which then begins the statement's list of two arguments.
+    const struct {
+        const char* body;
+        const char* call;
+        bool dac;     // a DAC channel's register, else the word POKE writes
+        int at;       // the channel, or the word's place from 20480 on
+        int32_t want; // what it holds
+    } cases[] = {
+        {"POKE C * 4 + 20480, V", "PUT(A + 1, B * 2)", false, 12, 6},
+        {"POKE C, V", "PUT(A * 4 + 20480, B - 1)", false, 8, 2},
+        {"POKE C * 4 + 20480, V", "PUT A + 1, B * 2", false, 12, 6},
+        {"DAC C, V", "PUT(A - 1, B + 4)", true, 1, 7},
+        {"DAC C * 2 - 1, V + 1", "PUT(A + 0, B)", true, 3, 4},
+        {"DAC C, V", "PUT((A), B)", true, 2, 3},
+        // A group that is not first was always read right.
+        {"DAC 2, C", "PUT(A + B, 1)", true, 2, 5},
+    };
+    for (int code : {200, 400, 450, 800})
+        for (bool optimise : {false, true})
+            for (const auto& c : cases) {
+                SCOPED_TRACE(std::string(c.body) + " / " + c.call + " on " + std::to_string(code) +
+                             (optimise ? " optimised" : ""));
+                const std::string source = std::string("DIM A, B AS INTEGER\nSUB PUT(C, V)\n") + c.body +
+                                           "\nENDSUB\nA = 2\nB = 3\n" + c.call;
+                std::optional<Evaluator> run;
+                try {
+                    run.emplace(Run(source + "\n", code, optimise));
+                } catch (const CCompilerexception& error) {
+                    ADD_FAILURE() << "error " << error.m_ErrorNumber;
+                    continue;
+                }
+                Evaluator& e = *run;
+                // Register 10 (hexadecimal) + 4n: 4 bytes each from 0, on the T2 2 bytes each from 7F00.
+                const uint32_t r = 0x10 + 4 * uint32_t(c.at);
+                const uint32_t address = !c.dac        ? 20480 + uint32_t(c.at)
+                                         : code == 200 ? 0x7F00 + 2 * r
+                                                       : 4 * r;
+                EXPECT_EQ(e.Signed(e.Word(address)), c.want);
             }
 }
 
