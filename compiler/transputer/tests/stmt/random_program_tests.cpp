@@ -96,7 +96,9 @@ public:
              "SUB FILLADD(BYREF T, V)\nDIM LOC[4] AS INTEGER\nDIM J AS INTEGER\nFOR J = 1 TO 3\n"
              "LOC[J] = V + J\nNEXT J\nT = T + LOC[1] + LOC[3] - LOC[2]\nENDSUB\n"
              // Statements whose first argument is a parameter.
-             "SUB PUTDAC(C, V)\nDAC C, V\nENDSUB\nSUB PUTPOKE(C, V)\nPOKE C, V\nENDSUB\n";
+             "SUB PUTDAC(C, V)\nDAC C, V\nENDSUB\nSUB PUTPOKE(C, V)\nPOKE C, V\nENDSUB\n"
+             // A parameter that begins a condition's last part.
+             "SUB COUNTIN(V, W)\nIF ((W < 9) AND V > W) THEN\nR = R + 1\nENDIF\nENDSUB\n";
         return t;
     }
     // The values the statements start from, set in INIT.
@@ -560,6 +562,13 @@ private:
         switch (Pick(0, 5)) {
         case 5: { // a SUB that adds to its first argument, a variable or an element
             const IntTerm x = Integer(depth);
+            if (Pick(0, 3) == 0) {
+                const IntTerm y = Integer(depth);
+                return {"COUNTIN(" + x.text + ", " + y.text + ")\n", [x, y](Model& m) {
+                            if (y.value(m) < 9 && x.value(m) > y.value(m))
+                                m.ints["R"] = m.Wrap(int64_t(m.ints["R"]) + 1);
+                        }};
+            }
             if (Pick(0, 2) == 0) { // through the SUB's local array, filled by its own loop
                 const std::string target = Pick(0, 1) ? "R" : "AR[" + std::to_string(Pick(1, 8)) + "]";
                 return {"FILLADD(" + target + ", " + x.text + ")\n", [target, x](Model& m) {
