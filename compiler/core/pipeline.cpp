@@ -43,7 +43,7 @@ void PreprocessProgram(const BuildContext& context, const std::string& sourcePat
         EvaluateConditionalDirectives(context, processorCode, boardMemorySize, optLevel, 0);
         ReportBuildProgress(context, 9, 15);
         ExpandTracePoints();
-        SplitSubroutines(processorCode, trace);
+        SplitSubroutines(processorCode, trace, {.keepStatementArguments = IsTransputerCode(processorCode)});
         ApplyDefineDirectives(context, trace, trace ? &g_TracedDefinitions : nullptr, processorCode, 0);
         ProcessErrorWarningDirectives(context);
         if (context.extendedOutput) WritePreprocessListing(context, listingPath);

@@ -158,6 +158,12 @@ struct RoutinePassRules {
     // Each expansion numbers the body: "+#MACRO_CALL_COUNT" becomes the call's
     // number, 0 for the first call.
     bool numberCalls = false;
+    // A statement whose first argument begins with a parameter, "DAC Q, 5":
+    // the argument's group would be read as the whole list, so with a
+    // further argument the list is written in parentheses. A condition's
+    // last part that begins with one, "IF ((W < 5) AND Q > 1)", gets its
+    // own pair.
+    bool keepStatementArguments = false;
 };
 // Extracts every SUB/FUNCTION and expands every call in place. Calls are
 // recognised as in the Mibo pass; definitions inside assembly blocks count

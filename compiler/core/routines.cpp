@@ -248,6 +248,75 @@ void KeepCallArguments(std::string& line, const std::string& name) {
     line = name + "(" + line.substr(open) + ")";
 }
 
+// A statement line "WORD @@Pk ..." whose parameter stands first in its
+// argument list: the keyword, or empty.
+std::string StatementKeyword(const std::string& line) {
+    size_t end = 0;
+    while (end < line.size() && IsNameChar(line[end]))
+        ++end;
+    const size_t first = line.find_first_not_of(' ', end);
+    if (end == 0 || first == end || first == std::string::npos || line.compare(first, 3, "@@P") != 0)
+        return {};
+    return line.substr(0, end);
+}
+
+// KeepCallArguments for a statement of several arguments: its list goes in
+// parentheses only when a "," follows the group, so that a list of one
+// argument and the conditions of IF and UNTIL stay as they are.
+void KeepStatementArguments(std::string& line, const std::string& keyword) {
+    const size_t open = line.find_first_not_of(' ', keyword.size());
+    if (open == std::string::npos || line[open] != '(') return;
+    int depth = 0;
+    for (size_t i = open; i < line.size(); ++i) {
+        if (line[i] == '(') ++depth;
+        if (line[i] == ')') --depth;
+        if (line[i] == ',' && depth == 0) {
+            KeepCallArguments(line, keyword);
+            return;
+        }
+    }
+}
+
+// A condition's last part of one comparison, which stands without a pair of
+// its own after AND or OR, "IF ((W < 5) AND V > 1)": an argument put in at
+// its start as a group would begin it with a "(" that the condition reads
+// as the part's own pair. Such a part gets its pair, before the arguments
+// go in.
+void PairConditionParts(std::string& line, const StringArray& args) {
+    const size_t keyword = line.starts_with("IF") ? 2 : line.starts_with("UNTIL") ? 5 : 0;
+    if (keyword == 0 || keyword >= line.size() || (line[keyword] != ' ' && line[keyword] != '(')) return;
+    for (size_t hit = line.find("@@P"); hit != std::string::npos; hit = line.find("@@P", hit + 1)) {
+        size_t end = hit + 3;
+        while (end < line.size() && IsDigit(line[end]))
+            ++end;
+        const size_t k = end > hit + 3 ? std::stoul(line.substr(hit + 3, end - hit - 3)) : 0;
+        if (k < 1 || k > args.size() || (IsSingleOperand(args[k - 1]) && !args[k - 1].starts_with('(')))
+            continue;
+        // Behind the word AND or OR, which follows the first part's ")".
+        const size_t last = line.find_last_not_of(' ', hit - 1);
+        if (last == std::string::npos) continue;
+        size_t word = last + 1;
+        while (word > 0 && line[word - 1] >= 'A' && line[word - 1] <= 'Z')
+            --word;
+        const std::string_view joint = std::string_view(line).substr(word, last + 1 - word);
+        if (joint != "AND" && joint != "OR") continue;
+        const size_t head = line.find_last_not_of(' ', word == 0 ? 0 : word - 1);
+        if (word == 0 || head == std::string::npos || line[head] != ')' || line.find_first_of("=<>") > head)
+            continue;
+        // The part ends at the ")" that closes the condition; it compares.
+        int depth = 0;
+        size_t close = end;
+        for (; close < line.size(); ++close) {
+            if (line[close] == '(') ++depth;
+            if (line[close] == ')' && depth-- == 0) break;
+        }
+        if (close >= line.size() || line.find_first_of("=<>", end) > close) continue;
+        line.insert(close, ")");
+        line.insert(hit, "(");
+        ++hit;
+    }
+}
+
 // Position after the ")" that closes the "(" at `open`.
 size_t AfterClosingParen(const std::string& text, size_t open) {
     int depth = 0;
@@ -497,10 +566,14 @@ struct Expander {
                 const size_t first = out[i].text.find_first_not_of(' ', callee->size());
                 if (first == std::string::npos || out[i].text.compare(first, 3, "@@P") != 0) callee = nullptr;
             }
+            const std::string keyword =
+                !callee && rules.keepStatementArguments ? StatementKeyword(out[i].text) : std::string();
+            if (rules.keepStatementArguments) PairConditionParts(out[i].text, args);
             for (size_t k = 0; k < args.size(); ++k)
                 if (out[i].text.find("@@P") != std::string::npos)
                     out[i].text = PutArgument(out[i].text, "@@P" + std::to_string(k + 1), args[k]);
             if (callee) KeepCallArguments(out[i].text, *callee);
+            if (!keyword.empty()) KeepStatementArguments(out[i].text, keyword);
         }
         if (rules.numberCalls) {
             const int count = t.callCounts[r]++;

@@ -198,6 +198,29 @@ bool StraightLine(const LineList& l, int from, int to) {
     return true;
 }
 
+// True when `node` may change what the load `moved` reads once it runs
+// after it: a store to its variable, or a line that writes through an
+// address or calls. Lines that only work on the stack change nothing.
+bool MayChangeLoad(const LineList& l, int node, int moved) {
+    if (RunsNothing(l, node) || !l.StartsWith(moved, "ldl ")) return false;
+    const std::string& text = l.Text(node);
+    const std::string_view mnemonic = std::string_view(text).substr(0, text.find(' '));
+    if (mnemonic == "stl")
+        return std::string_view(text).substr(4) == std::string_view(l.Text(moved)).substr(4);
+    static constexpr std::string_view kStackOnly[] = {
+        "ldc", "ldl", "ldlp", "ldnl", "ldnlp", "sum", "diff", "add", "sub",  "prod", "mul", "div", "rem",
+        "and", "or",  "xor",  "not",  "shl",   "shr", "dup",  "rev", "wsub", "bsub", "eqc", "gt",  "adc"};
+    return std::find(std::begin(kStackOnly), std::end(kStackOnly), mnemonic) == std::end(kStackOnly);
+}
+
+// True when no line between `from` and `to` may change what `moved` reads.
+bool NoneChangesLoad(const LineList& l, int from, int to, std::initializer_list<int> moved) {
+    for (int n = l.Next(from); n != to; n = l.Next(n))
+        for (int m : moved)
+            if (MayChangeLoad(l, n, m)) return false;
+    return true;
+}
+
 // Integer temporaries: T1 to T4 on the first pair of references that fits.
 bool IntegerTemporaryRules(LineList& l, HeldValues& held, const std::vector<int>& refs) {
     for (size_t k = 0; k + 1 < refs.size(); ++k) {
@@ -229,7 +252,7 @@ bool IntegerTemporaryRules(LineList& l, HeldValues& held, const std::vector<int>
             }
         }
         if (l.Next(second) == b && MovableLdnl(l, l.Prev(b)) && LoadsPlain(l, l.Prev(a)) &&
-            OneRegister(l, l.Prev(a)) && StraightLine(l, a, b) &&
+            OneRegister(l, l.Prev(a)) && StraightLine(l, a, b) && NoneChangesLoad(l, a, b, {l.Prev(a)}) &&
             FitsBefore(held, b, LineStackNeed(l.Text(l.Prev(a))).peak)) {
             const int load = l.Prev(a);
             l.SetText(b, l.Text(load));
@@ -243,6 +266,7 @@ bool IntegerTemporaryRules(LineList& l, HeldValues& held, const std::vector<int>
         const int a2 = l.Prev(a1), a3 = l.Prev(a2);
         if ((LoadsPlain(l, b1) || l.StartsWith(b1, "sum") || l.StartsWith(b1, "diff")) && LoadsPlain(l, a2) &&
             LoadsPlain(l, a3) && OneRegister(l, a2) && OneRegister(l, a3) && StraightLine(l, a, b) &&
+            NoneChangesLoad(l, a, b, {a2, a3}) &&
             FitsBefore(held, b, CodeStackNeed(l.Text(a3) + "\n" + l.Text(a2) + "\n" + l.Text(a1)).peak)) {
             l.SetText(b, l.Text(a1));
             l.InsertBefore(b, l.Text(a3));

@@ -81,6 +81,25 @@ TEST_F(OptimizerTest, DeadVariablesAndTemporaries) {
         {{"ILN@Temp3", "ILNA", "ILNP", "ldl ILNA", "stl ILN@Temp3", "ldl ILNP", "ldnl 1", "ldl ILN@Temp3",
           "sum", "stl ILNA"},
          {"ILNA", "ILNP", "ldl ILNP", "ldnl 1", "ldl ILNA", "sum", "stl ILNA"}},
+        // The load stays above a line that may change what it reads: a store
+        // to its variable, a store through an address, a call.
+        {{"ILN@Temp3", "ILNA", "ldl ILNA", "stl ILN@Temp3", "stl ILNA", "ldnl 1", "ldl ILN@Temp3", "sum",
+          "stl ILNB"},
+         {"ILN@Temp3", "ILNA", "ldl ILNA", "stl ILN@Temp3", "stl ILNA", "ldnl 1", "ldl ILN@Temp3", "sum",
+          "stl ILNB"}},
+        {{"ILN@Temp4", "ILNA", "ILNB", "ldl ILNA", "ldl ILNB", "prod", "stl ILN@Temp4", "ldc 3", "stl ILNB",
+          "ldl ILNA", "ldl ILN@Temp4", "sum", "stl ILNA"},
+         {"ILN@Temp4", "ILNA", "ILNB", "ldl ILNA", "ldl ILNB", "prod", "stl ILN@Temp4", "ldc 3", "stl ILNB",
+          "ldl ILNA", "ldl ILN@Temp4", "sum", "stl ILNA"}},
+        {{"ILN@Temp4", "ILNA", "ILNB", "ldl ILNA", "ldl ILNB", "prod", "stl ILN@Temp4", "ldl ILNP", "stnl 0",
+          "ldl ILNA", "ldl ILN@Temp4", "sum", "stl ILNA"},
+         {"ILN@Temp4", "ILNA", "ILNB", "ldl ILNA", "ldl ILNB", "prod", "stl ILN@Temp4", "ldl ILNP", "stnl 0",
+          "ldl ILNA", "ldl ILN@Temp4", "sum", "stl ILNA"}},
+        // A store to another variable changes nothing the product reads.
+        {{"ILN@Temp4", "ILNA", "ILNB", "ILNC", "ldl ILNA", "ldl ILNB", "prod", "stl ILN@Temp4", "ldc 3",
+          "stl ILNC", "ldl ILNA", "ldl ILN@Temp4", "sum", "ldl ILNC", "sum", "stl ILNA"},
+         {"ILNA", "ILNB", "ILNC", "ldc 3", "stl ILNC", "ldl ILNA", "ldl ILNA", "ldl ILNB", "prod", "sum",
+          "ldl ILNC", "sum", "stl ILNA"}},
         // T4: a product moves down to where it is summed.
         {{"ILN@Temp4", "ILNA", "ILNB", "ldl ILNA", "ldl ILNB", "prod", "stl ILN@Temp4", "ldl ILNA",
           "ldl ILNB", "diff", "ldl ILN@Temp4", "sum", "stl ILNA"},

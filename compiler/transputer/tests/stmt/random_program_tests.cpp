@@ -14,7 +14,10 @@
 // T4's INTEGER ABS, the T2's LONG ABS, ABS as ABSF, the words' limits and
 // FLOAT values cut to INTEGERs stand among the terms; constants are stored
 // on some paths only, statements stand in calculation regions, and FUNCTION
-// and SUB calls take expressions and elements as arguments. No run may read
+// and SUB calls take expressions and elements as arguments: a FLOAT
+// FUNCTION, a SUB with a local array filled by its own loop, SUBs whose
+// parameter begins a statement's list. IF and UNTIL take conditions of two
+// or three comparisons in every grouping the language allows. No run may read
 // a value the evaluation stack lost, and every level leaves the board's
 // words alike.
 #include "test_relations.h"
@@ -82,11 +85,20 @@ public:
         t += "DIM LA AS LONG\nDIM LR[9] AS LONG\n";
         t += T2() ? "GLOBAL DATA_1[9] AS SHORT\nGLOBAL DATA_3[9] AS LONG\n"
                   : "GLOBAL DATA_1[9] AS SHORT\nGLOBAL DATA_2[9] AS INTEGER\n";
-        if (Fpu()) t += "DIM F AS FLOAT\nDIM FR[9] AS FLOAT\nGLOBAL DATA_4[9] AS FLOAT\n";
+        if (Fpu())
+            t += "DIM F AS FLOAT\nDIM FR[9] AS FLOAT\nGLOBAL DATA_4[9] AS FLOAT\n"
+                 "FUNCTION HALFF(V) AS FLOAT\nHALFF = V / 2.0\nENDFUNCTION\n";
         // Routines: each call is the body with the arguments' text put in.
         t += "FUNCTION TWICEF(V) AS INTEGER\nTWICEF = V + V + 1\nENDFUNCTION\n"
              "FUNCTION LARGERF(P, W) AS INTEGER\nIF (P > W) THEN\nLARGERF = P\nELSE\nLARGERF = W\nENDIF\n"
-             "ENDFUNCTION\nSUB ADDTO(BYREF T, V)\nT = T + V\nENDSUB\n";
+             "ENDFUNCTION\nSUB ADDTO(BYREF T, V)\nT = T + V\nENDSUB\n"
+             // Its locals are the process's: each call declares them again.
+             "SUB FILLADD(BYREF T, V)\nDIM LOC[4] AS INTEGER\nDIM J AS INTEGER\nFOR J = 1 TO 3\n"
+             "LOC[J] = V + J\nNEXT J\nT = T + LOC[1] + LOC[3] - LOC[2]\nENDSUB\n"
+             // Statements whose first argument is a parameter.
+             "SUB PUTDAC(C, V)\nDAC C, V\nENDSUB\nSUB PUTPOKE(C, V)\nPOKE C, V\nENDSUB\n"
+             // A parameter that begins a condition's last part.
+             "SUB COUNTIN(V, W)\nIF ((W < 9) AND V > W) THEN\nR = R + 1\nENDIF\nENDSUB\n";
         return t;
     }
     // The values the statements start from, set in INIT.
@@ -369,7 +381,7 @@ private:
     // One operand of a FLOAT chain; `constant` says whether the chain may
     // take its one constant (two would be folded in another order).
     FloatTerm FloatOperand(int depth, bool& constant) {
-        switch (Pick(constant ? 0 : 1, depth > 0 ? 7 : 4)) {
+        switch (Pick(constant ? 0 : 1, depth > 0 ? 8 : 4)) {
         case 0: {
             constant = false;
             static const std::pair<const char*, float> kConstants[] = {
@@ -395,6 +407,10 @@ private:
             const FloatTerm x = Float(depth - 1);
             return {(Pick(0, 1) ? "ABSF(" : "ABS(") + x.text + ")",
                     [x](const Model& m) { return std::fabs(x.value(m)); }};
+        }
+        case 8: { // a FLOAT FUNCTION: its result starts at 0.0
+            const FloatTerm x = Float(depth - 1);
+            return {"HALFF(" + x.text + ")", [x](const Model& m) { return x.value(m) / 2.0f; }};
         }
         default: {
             const FloatTerm x = Float(depth - 1);
@@ -450,6 +466,47 @@ private:
                     return tarvo_test::RelationHolds<T>(op, x.value(m), y.value(m));
                 }};
     }
+    using Condition = std::pair<std::string, std::function<bool(const Model&)>>;
+    // One comparison of two INTEGER chains.
+    Condition Comparison(int depth) {
+        const IntTerm x = Integer(depth), y = Integer(depth);
+        Condition c = Compare<int32_t>(x, Pick(0, 5), y);
+        c.first += y.text;
+        return c;
+    }
+    // Two or three comparisons as the language groups them: each part in
+    // its own pair, a group of two as one part, a last part of one
+    // comparison without its pair, the whole in one more pair.
+    Condition Grouped(int depth) {
+        using Holds = std::function<bool(const Model&)>;
+        const auto join = [](const Holds& p, bool both, const Holds& q) -> Holds {
+            return [p, both, q](const Model& m) { return both ? p(m) && q(m) : p(m) || q(m); };
+        };
+        const auto word = [](bool both) { return both ? std::string(" AND ") : std::string(" OR "); };
+        const Condition p = Comparison(depth), q = Comparison(depth);
+        const bool first = Pick(0, 1), second = Pick(0, 1);
+        switch (Pick(0, 3)) {
+        case 0: {
+            const Condition r = Comparison(depth);
+            return {"((" + p.first + ")" + word(first) + "(" + q.first + "))" + word(second) + "(" + r.first +
+                        ")",
+                    join(join(p.second, first, q.second), second, r.second)};
+        }
+        case 1: {
+            const Condition r = Comparison(depth);
+            return {"(" + p.first + ")" + word(first) + "((" + q.first + ")" + word(second) + "(" + r.first +
+                        "))",
+                    join(p.second, first, join(q.second, second, r.second))};
+        }
+        case 2: // a bare last part: it must not begin with a "(" of its own
+            if (q.first[0] != '(')
+                return {"(" + p.first + ")" + word(first) + q.first, join(p.second, first, q.second)};
+            [[fallthrough]];
+        default:
+            return {"((" + p.first + ")" + word(first) + "(" + q.first + "))",
+                    join(p.second, first, q.second)};
+        }
+    }
     static Piece CountIf(const std::string& condition, const std::function<bool(const Model&)>& holds) {
         return {"IF (" + condition + ") THEN\nR = R + 1\nENDIF\n", [holds](Model& m) {
                     if (holds(m)) m.ints["R"] = m.Wrap(int64_t(m.ints["R"]) + 1);
@@ -462,9 +519,10 @@ private:
         const auto none = [](Model&) {};
         switch (Pick(0, 7)) {
         case 0: // the word the address names keeps the value
-            return {"POKE(20480 + ((" + x.text + ") AND 3) * 4, " + y.text + ")\n", [x, y](Model& m) {
-                        m.ints["POKE[" + std::to_string(x.value(m) & 3) + "]"] = y.value(m);
-                    }};
+            return {
+                std::string(Pick(0, 1) ? "POKE(" : "PUTPOKE(") + "20480 + ((" + x.text + ") AND 3) * 4, " +
+                    y.text + ")\n",
+                [x, y](Model& m) { m.ints["POKE[" + std::to_string(x.value(m) & 3) + "]"] = y.value(m); }};
         case 1:
             return {std::string(Pick(0, 1) ? "SET_DIGOUT((" : "CLEAR_DIGOUT((") + x.text + ") AND 15)\n",
                     none};
@@ -474,8 +532,15 @@ private:
                 m.ints["DAC[" + std::to_string((x.value(m) & 3) + 1) + "]"] =
                     std::clamp(y.value(m), 0, 0xFFF);
             };
-            const std::string call = "DAC(((" + x.text + ") AND 3) + 1, " + y.text + ")\n";
-            return {Pick(0, 1) ? call : "Q = " + call, dac};
+            const std::string arguments = "((" + x.text + ") AND 3) + 1, " + y.text + ")\n";
+            switch (Pick(0, 2)) {
+            case 0:
+                return {"DAC(" + arguments, dac};
+            case 1:
+                return {"Q = DAC(" + arguments, dac};
+            default: // through a SUB: the channel's group begins the statement's list
+                return {"PUTDAC(" + arguments, dac};
+            }
         }
         case 4:
             return {std::string(Pick(0, 1) ? "WAIT(" : "SAVE_WAIT(") + x.text + ")\n", none};
@@ -497,6 +562,19 @@ private:
         switch (Pick(0, 5)) {
         case 5: { // a SUB that adds to its first argument, a variable or an element
             const IntTerm x = Integer(depth);
+            if (Pick(0, 3) == 0) {
+                const IntTerm y = Integer(depth);
+                return {"COUNTIN(" + x.text + ", " + y.text + ")\n", [x, y](Model& m) {
+                            if (y.value(m) < 9 && x.value(m) > y.value(m))
+                                m.ints["R"] = m.Wrap(int64_t(m.ints["R"]) + 1);
+                        }};
+            }
+            if (Pick(0, 2) == 0) { // through the SUB's local array, filled by its own loop
+                const std::string target = Pick(0, 1) ? "R" : "AR[" + std::to_string(Pick(1, 8)) + "]";
+                return {"FILLADD(" + target + ", " + x.text + ")\n", [target, x](Model& m) {
+                            m.ints[target] = m.Wrap(int64_t(m.ints[target]) + x.value(m) + 2);
+                        }};
+            }
             if (Pick(0, 1))
                 return {"ADDTO(R, " + x.text + ")\n",
                         [x](Model& m) { m.ints["R"] = m.Wrap(int64_t(m.ints["R"]) + x.value(m)); }};
@@ -540,18 +618,25 @@ private:
                         m.ints["R"] = m.Wrap(int64_t(m.ints["R"]) + m.ints["X"]);
                     }};
         }
-        default: { // the body runs until K passes the count
+        default: { // the body runs until K passes the count, or sooner when another condition holds
             const IntTerm e = Element(1);
             const int count = Pick(0, 3);
+            std::string until = "(K > " + std::to_string(count) + ")";
+            std::function<bool(const Model&)> also = [](const Model&) { return false; };
+            if (Pick(0, 1)) {
+                const Condition c = Pick(0, 1) ? Grouped(depth - 1) : Comparison(depth - 1);
+                until = "((K > " + std::to_string(count) + ") OR (" + c.first + "))";
+                also = c.second;
+            }
             return {"K = 0\nDO\nK = K + 1\nR = R + X + " + e.text + "\nX = " + std::to_string(k) +
-                        "\nUNTIL (K > " + std::to_string(count) + ")\n",
-                    [e, count, k](Model& m) {
+                        "\nUNTIL " + until + "\n",
+                    [e, count, k, also](Model& m) {
                         m.ints["K"] = 0;
                         do {
                             m.ints["K"] += 1;
                             m.ints["R"] = m.Wrap(int64_t(m.ints["R"]) + m.ints["X"] + e.value(m));
                             m.ints["X"] = k;
-                        } while (!(m.ints["K"] > count));
+                        } while (!(m.ints["K"] > count || also(m)));
                     }};
         }
         }
@@ -575,6 +660,10 @@ private:
                     }};
         }
         case 2: {
+            if (Pick(0, 3) == 0) {
+                const Condition c = Grouped(depth - 1);
+                return CountIf(c.first, c.second);
+            }
             const IntTerm x = Integer(depth), y = Integer(depth);
             const auto first = Compare<int32_t>(x, Pick(0, 5), y);
             if (Pick(0, 2) == 0) { // two comparisons joined

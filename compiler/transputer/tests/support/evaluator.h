@@ -519,6 +519,9 @@ private:
             PushFloat(Single(static_cast<double>(static_cast<int32_t>(Word(a)))));
             Pop();
             return true;
+        case 0x9F: // fpldzerosn
+            PushFloat(0.0);
+            return true;
         case 0x9E: // fpstnli32
             Word(a) = static_cast<uint32_t>(static_cast<int32_t>(PopFloat()));
             Pop();
