@@ -277,9 +277,11 @@ void TMainForm::Startup(const QStringList& args) {
         // A file named on the command line that is not there is said, as a
         // refused one is: else the next save would go elsewhere unnoticed.
         std::error_code ec;
-        if (named && !std::filesystem::exists(GConfigFileName, ec)) {
+        if (named && !std::filesystem::is_regular_file(GConfigFileName, ec)) {
             const std::string own = ProgramPath() + ".ads";
-            ShowError("File " + GConfigFileName + " does not exist.\r\n\r\nFenrik goes on with " +
+            const bool there = std::filesystem::exists(GConfigFileName, ec);
+            ShowError("File " + GConfigFileName + (there ? " is no file" : " does not exist") +
+                      ".\r\n\r\nFenrik goes on with " +
                       (std::filesystem::is_regular_file(own, ec)
                            ? own
                            : "the default configuration, saved as " + own) +

@@ -288,19 +288,21 @@ TEST_F(ConfigCommands, AFileThatIsNoConfigurationIsAsItWasAfterExit) {
 TEST_F(ConfigCommands, ANamedConfigurationThatIsNotThereIsSaid) {
     const std::string own = ProgramPath() + ".ads";
     const std::string missing = (dir / "typo.ads").string();
+    const std::string folder = (dir / "Config").string();
+    const std::string defaults = "the default configuration, saved as " + own;
     struct Case {
-        bool named, ownThere;
+        std::string named; // empty: none
+        bool ownThere;
         std::string box; // empty: none
     };
     const Case cases[] = {
-        {true, true, "File " + missing + " does not exist.\r\n\r\nFenrik goes on with " + own + "."},
-        {true, false,
-         "File " + missing +
-             " does not exist.\r\n\r\nFenrik goes on with the default configuration, saved as " + own + "."},
-        {false, false, ""},
+        {missing, true, "File " + missing + " does not exist.\r\n\r\nFenrik goes on with " + own + "."},
+        {missing, false, "File " + missing + " does not exist.\r\n\r\nFenrik goes on with " + defaults + "."},
+        {folder, true, "File " + folder + " is no file.\r\n\r\nFenrik goes on with " + own + "."},
+        {"", false, ""},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.named << c.ownThere);
+        SCOPED_TRACE(testing::Message() << c.named << " " << c.ownThere);
         fs::remove(own);
         fs::remove(LastConfigurationSettingsFile());
         if (c.ownThere) {
@@ -310,7 +312,7 @@ TEST_F(ConfigCommands, ANamedConfigurationThatIsNotThereIsSaid) {
         boxes.boxes.clear();
         w = std::make_unique<TMainForm>(true);
         w->AskSaveFile = [](const QString&) { return QString(); };
-        w->Startup(c.named ? QStringList{QString::fromStdString(missing)} : QStringList{});
+        w->Startup(c.named.empty() ? QStringList{} : QStringList{QString::fromStdString(c.named)});
         EXPECT_EQ(boxes.Texts(),
                   c.box.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.box});
         EXPECT_EQ(GConfigFileName, own);
