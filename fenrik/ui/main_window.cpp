@@ -31,6 +31,7 @@
 #include <QToolBar>
 
 #include <cstdio>
+#include <filesystem>
 
 namespace fenrik {
 
@@ -273,6 +274,19 @@ void TMainForm::Startup(const QStringList& args) {
     GConfiguration = TConfiguration();
     bool notFound;
     if (firstInstance_ || named) {
+        // A file named on the command line that is not there is said, as a
+        // refused one is: else the next save would go elsewhere unnoticed.
+        std::error_code ec;
+        if (named && !std::filesystem::is_regular_file(GConfigFileName, ec)) {
+            const std::string own = ProgramPath() + ".ads";
+            const bool there = std::filesystem::exists(GConfigFileName, ec);
+            ShowError("File " + GConfigFileName + (there ? " is no file" : " does not exist") +
+                      ".\r\n\r\nFenrik goes on with " +
+                      (std::filesystem::is_regular_file(own, ec)
+                           ? own
+                           : "the default configuration, saved as " + own) +
+                      ".");
+        }
         notFound = GConfiguration.LoadFromFile(GConfigFileName);
     } else {
         const QString picked = AskOpenFile(ToQ(GConfigFileName));

@@ -132,13 +132,18 @@ bool CZentrelFrame::OnBoot() {
 
 bool CZentrelFrame::OnStartStop(int process, bool start) {
     if (g_DeviceNumber <= 0 || !IsMiboProcess(process)) return true;
-    if (start) {
-        StartMiboProcess(process);
-        m_frame.LeftPane()->ParameterPane()->ClearDebugMessage(process);
-    } else if (!StopMiboProcess(process)) {
+    if (start) m_frame.LeftPane()->ParameterPane()->ClearDebugMessage(process);
+    // A start the co-processor did not take (its communication not booted)
+    // is reported as a stop is: silence would pass for a running process.
+    const MiboProcessCalls& calls = ZentrelProcessCalls();
+    if (!(start ? calls.start(process) : calls.stop(process))) {
         ShowMessage(&m_frame, Tr("The Tarvo-system does not respond,", "Das Tarvo-System meldet sich nicht"),
                     MessageKind::Error);
+        return true;
     }
+    m_frame.ShowStatusText((start ? Tr("Process %1 started", "Prozess %1 gestartet")
+                                  : Tr("Process %1 stopped", "Prozess %1 gestoppt"))
+                               .arg(process));
     return true;
 }
 

@@ -283,6 +283,47 @@ TEST_F(ConfigCommands, AFileThatIsNoConfigurationIsAsItWasAfterExit) {
     }
 }
 
+// A configuration named on the command line that is not there is said,
+// with what Fenrik goes on with; a start naming none says nothing.
+TEST_F(ConfigCommands, ANamedConfigurationThatIsNotThereIsSaid) {
+    const std::string own = ProgramPath() + ".ads";
+    const std::string missing = (dir / "typo.ads").string();
+    const std::string folder = (dir / "Config").string();
+    const std::string defaults = "the default configuration, saved as " + own;
+    struct Case {
+        std::string named; // empty: none
+        bool ownThere;
+        std::string box; // empty: none
+    };
+    const Case cases[] = {
+        {missing, true, "File " + missing + " does not exist.\r\n\r\nFenrik goes on with " + own + "."},
+        {missing, false, "File " + missing + " does not exist.\r\n\r\nFenrik goes on with " + defaults + "."},
+        {folder, true, "File " + folder + " is no file.\r\n\r\nFenrik goes on with " + own + "."},
+        {"", false, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.named << " " << c.ownThere);
+        fs::remove(own);
+        fs::remove(LastConfigurationSettingsFile());
+        if (c.ownThere) {
+            ASSERT_TRUE(
+                port::WriteFileBytes(own, "[Version]\r\nVersion=1.2\r\n[Process]\r\nDataNumber=7\r\n"));
+        }
+        boxes.boxes.clear();
+        w = std::make_unique<TMainForm>(true);
+        w->AskSaveFile = [](const QString&) { return QString(); };
+        w->Startup(c.named.empty() ? QStringList{} : QStringList{QString::fromStdString(c.named)});
+        EXPECT_EQ(boxes.Texts(),
+                  c.box.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.box});
+        EXPECT_EQ(GConfigFileName, own);
+        if (c.ownThere) {
+            EXPECT_EQ(GConfiguration.Process.DataNumber, 7);
+        }
+        w.reset();
+        EXPECT_FALSE(fs::exists(missing));
+    }
+}
+
 // Another Fenrik saved the shared file: Return at this one's Exit keeps
 // the other's change, since the real box defaults to No.
 TEST_F(ConfigCommands, ReturnAtTheChangedOnDiskQuestionKeepsTheOtherChange) {

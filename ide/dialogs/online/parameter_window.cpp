@@ -198,7 +198,9 @@ void CParameter::ShowValues() {
 }
 
 void CParameter::OnTimer() {
-    if (!m_created) return;
+    // A poll while Send's warning is up would put the device's values over
+    // the ones just taken from the fields.
+    if (!m_created || m_askingUser) return;
     switch (m_logic.Tick(g_DeviceNumber)) {
     case CParameterLogic::Result::Done:
         ShowValues();
@@ -213,6 +215,7 @@ void CParameter::OnTimer() {
 
 void CParameter::OnSend() {
     // A text that does not parse is reported; Send goes on with the value held.
+    m_askingUser = true;
     for (int k = 1; k <= kParCount; ++k)
         if (m_logic.edited[size_t(k)] && !m_logic.TakeParText(k, m_par[size_t(k - 1)]->text().toStdString()))
             ShowMessage(this, Tr("Please enter a number.", "Bitte eine Zahl eingeben."),
@@ -222,6 +225,7 @@ void CParameter::OnSend() {
             !m_logic.TakeFParText(k, m_fpar[size_t(k - 1)]->text().toStdString()))
             ShowMessage(this, Tr("Please enter a number.", "Bitte eine Zahl eingeben."),
                         MessageKind::Warning);
+    m_askingUser = false;
     const auto result = m_logic.Send(g_DeviceNumber, [this] {
         m_send->setFocus();
         if (!IsSharcCode(m_logic.processorCode) && m_delayPointer) {

@@ -55,6 +55,7 @@ private:
     QTimer* m_timer;
     int m_timerRunning = 0;
     int m_created = 0;
+    bool m_askingUser = false;
     int32_t* m_delayPointer = nullptr;
     std::function<void()> m_updateProcessBar;
     std::array<QLineEdit*, kParCount> m_par{};

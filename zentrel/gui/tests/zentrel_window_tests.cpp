@@ -692,6 +692,41 @@ TEST_F(ZentrelWindow, ParameterPaneShowsAndSendsTheCoProcessorsValues) {
     EXPECT_TRUE(boxes.empty());
 }
 
+// Start and Stop of the source's process say what became of them: a call
+// the co-processor does not answer (its communication not booted) is an
+// error box for a start as for a stop, never silence.
+TEST_F(ZentrelWindow, StartAndStopOfTheSourcesProcessReportWhatHappened) {
+    Open();
+    g_DeviceNumber = 336;
+    bool answers = true;
+    std::vector<std::pair<bool, int>> calls;
+    ZentrelProcessCalls() = {[&](int p) { return calls.emplace_back(true, p), answers; },
+                             [&](int p) { return calls.emplace_back(false, p), answers; },
+                             [](int, int) { return true; }};
+    struct Case {
+        bool start;
+        bool answers;
+        const char* status; // after the command; empty: unchanged
+        const char* box;    // empty: none
+    };
+    const Case cases[] = {{true, true, "Process 1 started", ""},
+                          {false, true, "Process 1 stopped", ""},
+                          {true, false, "", "The Tarvo-system does not respond,"},
+                          {false, false, "", "The Tarvo-system does not respond,"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << (c.start ? "start" : "stop") << (c.answers ? "" : ", no answer"));
+        answers = c.answers;
+        calls.clear();
+        boxes.clear();
+        frame->ShowStatusText(QStringLiteral("before"));
+        c.start ? frame->OnStart() : frame->OnStop();
+        EXPECT_EQ(calls, (std::vector<std::pair<bool, int>>{{c.start, 1}}));
+        EXPECT_EQ(frame->statusBar()->currentMessage(),
+                  *c.status ? QString(c.status) : QStringLiteral("before"));
+        EXPECT_EQ(boxes, *c.box ? std::vector<QString>{c.box} : std::vector<QString>{});
+    }
+}
+
 TEST_F(ZentrelWindow, ProcessesWindowRunsFourProcessesOnTheChannel) {
     FakeMibo mibo; // outlives the pane that reads it
     auto frame = std::make_unique<COrvelMainFrame>();

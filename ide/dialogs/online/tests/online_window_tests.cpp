@@ -14,10 +14,12 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
+#include <array>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <tuple>
 #include <unistd.h>
 #include <vector>
 
@@ -283,6 +285,61 @@ TEST_F(OnlineWindowTest, ParameterWindowFollowsTheDeviceAndSendsWhatWasEdited) {
     EXPECT_FALSE(w.IsCreated());
     EXPECT_FALSE(w.isVisible());
     SetMessageHook({});
+    std::filesystem::remove(file);
+}
+
+// A field that does not parse warns while the window keeps polling: the
+// values taken from the other fields are still the ones sent.
+TEST_F(OnlineWindowTest, ParameterWindowSendsTheGoodFieldsPastAWarningAboutABadOne) {
+    struct Case {
+        bool goodIsFloat;
+        int good;
+        const char* text;
+        bool badIsFloat;
+        int bad;
+    };
+    const Case cases[] = {{false, 3, "42", false, 4},
+                          {false, 14, "-7", true, 2},
+                          {true, 1, "2.5", false, 1},
+                          {true, 2, "-0.25", true, 7}};
+    const std::string file = LoadProcess(1, 2);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << (c.goodIsFloat ? "FPar " : "Par ") << c.good);
+        sim.reset();
+        sim.setBooted(336, 1);
+        ASSERT_EQ(tarvo32::Ord61_LoadProcess(file.c_str(), 336, 0), 1);
+        CParameter w;
+        int32_t viewDelay = 1000;
+        w.ShowForProcess(1, &viewDelay, 21062, 0);
+        w.OnTimer();
+        auto field = [&](bool isFloat, int k) { return isFloat ? w.FParField(k) : w.ParField(k); };
+        auto mark = [&](bool isFloat, int k) { return isFloat ? kFParMark + k : k; };
+        for (const auto& [isFloat, k, text] :
+             {std::tuple{c.goodIsFloat, c.good, c.text}, std::tuple{c.badIsFloat, c.bad, "abc"}}) {
+            w.Logic().edited[size_t(mark(isFloat, k))] = 1;
+            field(isFloat, k)->setText(QString::fromLatin1(text));
+        }
+        int warnings = 0;
+        SetMessageHook([&](const QString& text, MessageKind, bool) {
+            EXPECT_EQ(text, QStringLiteral("Please enter a number."));
+            ++warnings;
+            w.OnTimer(); // the window's timer runs while the box is up
+            return true;
+        });
+        w.OnSend();
+        SetMessageHook({});
+        EXPECT_EQ(warnings, 1);
+        if (c.goodIsFloat) {
+            std::array<float, kFParCount> fpar{};
+            ASSERT_EQ(tarvo32::Ord411_GetFParBlock(1, kFParCount, fpar.data(), 336), 0);
+            EXPECT_EQ(fpar[size_t(c.good - 1)], std::stof(c.text));
+        } else {
+            int32_t value = 0;
+            sim.getValue(336, 1000 + c.good, &value);
+            EXPECT_EQ(value, std::stoi(c.text));
+        }
+        w.OnCancel();
+    }
     std::filesystem::remove(file);
 }
 
