@@ -328,7 +328,7 @@ std::string CompileComparison(const std::string& left, const std::string& right,
         const std::string& text = *texts[side];
         const std::string key = IsRegisterVariable_tiger(text) ? "[" + text + "]" : text;
         int reused = 0;
-        allocator->AllocRegister(&registers[side], compute, firstFile, dataType, key.c_str(), &reused);
+        allocator->AllocRegisterFor(&registers[side], compute, firstFile, dataType, &key, &reused);
         if (reused) continue;
         if (cachingOff) allocator->SetCachingDisabled(1);
         int type = dataType;
