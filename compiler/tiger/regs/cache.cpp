@@ -170,7 +170,10 @@ int CRegisterBelegung_tiger::ReferenceKey(const std::string& reference, int type
     TigerKeyTable::References& memo = Keys().references;
     // A constant's key as the expression compiler wrote it is its text.
     if (StartsWith(reference, "@KONST@")) {
+        TigerKeyTable::References::LastConstant& kept = memo.lastConstant;
+        if (kept.id >= 0 && reference == kept.text) return kept.id;
         const int id = intern ? InternKey(reference) : FindKey(reference);
+        if (id >= 0) kept = {reference, id};
         if (id < 0 && key) *key = reference;
         return id;
     }

@@ -546,7 +546,8 @@ TEST_F(TigerRegs, ReferenceKeysAreThoseOfTheirTakenApartKeys) {
                                 "PAR_5",
                                 "CONST_TABELLE",
                                 "v",
-                                "A + 1"};
+                                "A + 1",
+                                "@KONST@01"};
     const char* const symbols[] = {"@ILN@2", "@IGN@2", "@IGB@2", "@FLN@2"};
     std::mt19937 random(11);
     auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
