@@ -142,8 +142,10 @@ std::string PreloadOperands_tiger(TokenList_tiger& tokens, const std::string& ta
         // A DOUBLE in another type's expression is refused by the load phase.
         if (dataType != 6 && token->IsDoubleVariable()) continue;
         const bool call = token->GetKind() == Token::kCall;
+        const bool valueToken = token->GetKind() == Token::kConstant || token->GetKind() == Token::kValue;
         if (tokens.size() > 1 || call) {
-            const bool valueToken = token->GetKind() == Token::kConstant || token->GetKind() == Token::kValue;
+            // Operators and parentheses load nothing.
+            if (!call && !valueToken) continue;
             const bool pairs = IsPairType(dataType) || (valueToken && IsPairType(token->GetDataType()));
             const int free = FreePlaces(computeBlock, firstFile, pairs);
             if (free > (call ? 5 : 4)) code += LoadOperand(*token, computeBlock, firstFile, dataType, {});

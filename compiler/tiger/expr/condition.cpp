@@ -55,6 +55,7 @@ bool IsReversedFloatComparison(int compute, int dataType, const std::string& op)
 }
 
 void AppendJumpLine(std::string& code, const std::string& name, const std::string& label) {
+    code.reserve(code.size() + name.size() + label.size() + 18);
     code += "IF ";
     code += name;
     code += ", JUMP ";
@@ -328,7 +329,7 @@ std::string CompileComparison(const std::string& left, const std::string& right,
         const std::string& text = *texts[side];
         const std::string key = IsRegisterVariable_tiger(text) ? "[" + text + "]" : text;
         int reused = 0;
-        allocator->AllocRegister(&registers[side], compute, firstFile, dataType, key.c_str(), &reused);
+        allocator->AllocRegisterFor(&registers[side], compute, firstFile, dataType, &key, &reused);
         if (reused) continue;
         if (cachingOff) allocator->SetCachingDisabled(1);
         int type = dataType;
@@ -349,7 +350,7 @@ std::string CompileComparison(const std::string& left, const std::string& right,
                 StripRegisterPrefix(registers[first]) + "," + StripRegisterPrefix(registers[1 - first]) +
                 ");;\n";
     } else {
-        code += "COMP(" + registers[0] + "," + registers[1] + ");;\n";
+        code.append("COMP(").append(registers[0]).append(",").append(registers[1]).append(");;\n");
     }
     allocator->ReleaseRegister(registers[0]);
     allocator->ReleaseRegister(registers[1]);

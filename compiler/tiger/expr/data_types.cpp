@@ -53,13 +53,35 @@ int GetSymbolDataType_tiger(const std::string& symbolIn) {
     }
 }
 
+namespace {
+
+// The last name asked about and its answer, kept while the variable map
+// stays as it was: a statement asks about its target several times.
+struct KeptAnswer {
+    std::string name;
+    uint64_t generation = 0;
+    int answer = 0;
+    bool Holds(const std::string& asked) const {
+        return generation == g_VariableMap_tiger.Generation() && name == asked;
+    }
+    int Keep(const std::string& asked, int value) {
+        name = asked;
+        generation = g_VariableMap_tiger.Generation();
+        return answer = value;
+    }
+};
+
+} // namespace
+
 int GetVariableDataType_tiger(const std::string& name) {
     const size_t at = name.find('[');
     if (at == std::string::npos || at == 0) {
         // Most names have no index: looked up as they are, without copies.
+        static KeptAnswer kept;
+        if (kept.Holds(name)) return kept.answer;
         auto it = g_VariableMap_tiger.find(name);
         if (it == g_VariableMap_tiger.end()) RaiseCompileError(10);
-        return GetSymbolDataType_tiger(it->second);
+        return kept.Keep(name, GetSymbolDataType_tiger(it->second));
     }
     auto it = g_VariableMap_tiger.find(name.substr(0, at));
     if (it == g_VariableMap_tiger.end()) RaiseCompileError(10);
@@ -81,10 +103,14 @@ namespace {
 
 int IsRegisterVariableName(const std::string& name) {
     if (name.size() > 6 && name[0] == '@' && name[4] == '@') return name[2] == 'R' ? 1 : 0;
+    static KeptAnswer kept;
+    if (kept.Holds(name)) return kept.answer;
     const size_t at = name.find('[');
-    auto it = at != std::string::npos && at > 0 ? g_VariableMap_tiger.find(name.substr(0, at))
-                                                : g_VariableMap_tiger.find(name);
-    return it != g_VariableMap_tiger.end() && it->second.size() > 2 && it->second[2] == 'R' ? 1 : 0;
+    auto it = at != std::string::npos && at > 0
+                  ? g_VariableMap_tiger.find(std::string_view(name).substr(0, at))
+                  : g_VariableMap_tiger.find(name);
+    return kept.Keep(
+        name, it != g_VariableMap_tiger.end() && it->second.size() > 2 && it->second[2] == 'R' ? 1 : 0);
 }
 
 } // namespace

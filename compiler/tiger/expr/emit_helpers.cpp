@@ -11,8 +11,8 @@ std::string AllocateRegister_tiger(int compute, int firstFile, int type, const s
                                    int* reused) {
     std::string r;
     int dummy = 0;
-    if (!LiveAllocator_tiger().AllocRegister(
-            &r, compute, firstFile, type, variable ? variable->c_str() : nullptr, reused ? reused : &dummy) ||
+    if (!LiveAllocator_tiger().AllocRegisterFor(&r, compute, firstFile, type, variable,
+                                                reused ? reused : &dummy) ||
         r.empty())
         RaiseCompileError(1);
     return r;

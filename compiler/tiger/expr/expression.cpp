@@ -133,6 +133,10 @@ void CompileExpressionAs(TokenList_tiger& list, const std::string& textIn, int p
         const int unsettled = dataType;
         SettleInt64Constants(list, dataType, widen);
         noted.widened = dataType != unsettled;
+        // A lone operand is what every rewrite below leaves as it is.
+        if (list.size() == 1 &&
+            (list[0]->GetKind() == Token::kValue || list[0]->GetKind() == Token::kConstant))
+            return;
         token_rules::RewriteUnaryMinus(KeptReportingContext_tiger(), list, Maker(processorCode, dataType));
         StripOuterParentheses_tiger(list);
         FoldLeadingMinus_tiger(list, processorCode, dataType);

@@ -85,6 +85,10 @@ void MoveSectionOutput(std::vector<std::string>& output) {
 }
 
 void FlushIfArea() {
+    size_t lines = g_AsmLines_tiger.size();
+    for (const auto& list : g_BlockLabelLists_tiger)
+        if (list) lines += list->size();
+    g_AsmLines_tiger.reserve(lines);
     for (auto& list : g_BlockLabelLists_tiger)
         if (list)
             for (std::string& line : *list)

@@ -538,11 +538,18 @@ std::string CRegisterBelegung_tiger::TakeRegisters(int compute, int firstFile, i
 
 int CRegisterBelegung_tiger::AllocRegister(std::string* result, int compute, int firstFile, int type,
                                            const char* variable, int* reused) {
+    if (!variable) return AllocRegisterFor(result, compute, firstFile, type, nullptr, reused);
+    const std::string text(variable);
+    return AllocRegisterFor(result, compute, firstFile, type, &text, reused);
+}
+
+int CRegisterBelegung_tiger::AllocRegisterFor(std::string* result, int compute, int firstFile, int type,
+                                              const std::string* variable, int* reused) {
     std::string key;
     const std::string* keyPtr = nullptr;
     int id = -1;
     if (variable) {
-        id = ReferenceKey(variable, type, false, &key);
+        id = ReferenceKey(*variable, type, false, &key);
         keyPtr = id >= 0 ? &KeyText(id) : &key;
     }
     int* reusedPtr = variable ? reused : nullptr;

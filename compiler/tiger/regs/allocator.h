@@ -49,6 +49,9 @@ public:
     // ---- allocation ----
     int AllocRegister(std::string* result, int compute, int firstFile, int type, const char* variable,
                       int* reused);
+    // The same for a variable the caller holds as a string: no copy of it is made.
+    int AllocRegisterFor(std::string* result, int compute, int firstFile, int type,
+                         const std::string* variable, int* reused);
     int FindFreeRegisters(std::string* result, int compute, int firstFile, int width, int type,
                           const std::string* key, int* reused) {
         return FindFreeRegisters(result, compute, firstFile, width, type, key, key ? FindKey(*key) : -1,

@@ -170,7 +170,10 @@ int CRegisterBelegung_tiger::ReferenceKey(const std::string& reference, int type
     TigerKeyTable::References& memo = Keys().references;
     // A constant's key as the expression compiler wrote it is its text.
     if (StartsWith(reference, "@KONST@")) {
+        TigerKeyTable::References::LastConstant& kept = memo.lastConstant;
+        if (kept.id >= 0 && reference == kept.text) return kept.id;
         const int id = intern ? InternKey(reference) : FindKey(reference);
+        if (id >= 0) kept = {reference, id};
         if (id < 0 && key) *key = reference;
         return id;
     }
@@ -431,8 +434,8 @@ void CRegisterBelegung_tiger::RecordValue(const std::string& reference, const st
         for (int n = op.low; n <= op.high; ++n) {
             if (secondSlot && (n < lo || n > hi)) RaiseCompileError(1);
             if (n < 0 || n >= TrackedCount(file)) continue;
+            if (!secondSlot && At(file, n).locked) continue;
             Register& r = Reg(file, n);
-            if (!secondSlot && r.locked) continue;
             SlotEdit edit(*this, file, n);
             (secondSlot ? r.second : r.value) = Slot(type, id);
             r.stamp = g_TigerLineStamp;
@@ -452,12 +455,14 @@ void CRegisterBelegung_tiger::SetRegisterSecondValue(const std::string& referenc
 
 // Forgets, in the windows, every value whose key `hit` selects: slot 1 of an
 // unlocked register (slot 2 moves up when it survives), then slot 2 of any.
+// A register is written (and its file unshared) only when it loses a value.
 template <class Hit>
 void CRegisterBelegung_tiger::ForgetWhere(const Hit& hit, const std::array<uint64_t, 4>* candidates) {
     auto one = [&](int n, int first) {
         for (int file = first; file < first + 2; ++file) {
+            const Register& held = At(file, n);
+            if (!held.value.valid || held.locked || !hit(held.value.id)) continue;
             Register& r = Reg(file, n);
-            if (!r.value.valid || r.locked || !hit(r.value.id)) continue;
             SlotEdit edit(*this, file, n);
             if (r.second.valid && !hit(r.second.id)) {
                 PromoteSecond(r, false);
@@ -468,8 +473,9 @@ void CRegisterBelegung_tiger::ForgetWhere(const Hit& hit, const std::array<uint6
             }
         }
         for (int file = first; file < first + 2; ++file) {
+            const Register& held = At(file, n);
+            if (!held.second.valid || !hit(held.second.id)) continue;
             Register& r = Reg(file, n);
-            if (!r.second.valid || !hit(r.second.id)) continue;
             SlotEdit edit(*this, file, n);
             EmptySlot(r.second, false);
         }
@@ -603,6 +609,11 @@ void CRegisterBelegung_tiger::InvalidateIndexedByRegister(const std::string& reg
     for (int file = 0; file < 4; ++file) {
         for (int n = 0; n < TrackedCount(file); ++n) {
             if ((file == skipFiles[0] || file == skipFiles[1]) && n >= low && n <= high) continue;
+            const Register& held = At(file, n);
+            if (!held.value.valid || held.locked) continue;
+            const std::string& first = held.value.key();
+            const size_t firstAt = first.find(asIndex);
+            if (first != key && (firstAt == std::string::npos || firstAt == 0)) continue;
             Register& r = Reg(file, n);
             SlotEdit edit(*this, file, n);
             while (r.value.valid && !r.locked) {
@@ -624,6 +635,8 @@ void CRegisterBelegung_tiger::InvalidateCachedValues() {
     auto pass = [&](int lo, int hi, int first) {
         for (int n = lo; n <= hi; ++n)
             for (int file = first; file < first + 2; ++file) {
+                const Register& held = At(file, n);
+                if (!(held.value.valid && !held.locked) && !held.second.valid) continue;
                 SlotEdit edit(*this, file, n);
                 Register& r = Reg(file, n);
                 if (r.value.valid && !r.locked) {

@@ -41,6 +41,12 @@ struct TigerKeyTable {
             int kind = -2; // -1 a name, 0-3 a constant's type class, -2 none
             Key key;
         } last;
+        // The last constant key that had a number, which it keeps: a constant
+        // is looked up for the block choice and again for its register.
+        struct LastConstant {
+            std::string text;
+            int id = -1;
+        } lastConstant;
         bool operator==(const References&) const { return true; }
     } references;
     bool operator==(const TigerKeyTable&) const = default;

@@ -121,7 +121,7 @@ void ParkAllocatorForBranch_tiger() {
     InstallAllocator_tiger(std::move(copy));
 }
 
-int OpenBranchBlock_tiger(const std::string& first) {
+int OpenBranchBlock_tiger(std::string first) {
     const int index = ++g_LastBlockIndex_tiger;
     g_CurrentBlockIndex_tiger = index;
     if (g_BlockLabelLists_tiger.size() <= static_cast<size_t>(index))
@@ -129,7 +129,7 @@ int OpenBranchBlock_tiger(const std::string& first) {
     auto block = std::make_unique<std::vector<std::string>>();
     // A block mostly holds its label, a few statements and its jump back.
     block->reserve(8);
-    if (!first.empty()) block->push_back(first);
+    if (!first.empty()) block->push_back(std::move(first));
     g_BlockLabelLists_tiger[static_cast<size_t>(index)] = std::move(block);
     return index;
 }

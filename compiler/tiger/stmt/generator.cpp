@@ -144,8 +144,8 @@ std::string Ctocken_tiger::BindArgumentRegister(int i, const std::string& text, 
     // lives in the integer ALU.
     if (type == 6 || (type == 10 && record.m_Compute)) RaiseCompileError(1);
     const std::string key = IsRegisterVariable_tiger(text) ? "[" + text + "]" : text;
-    g_TigerRegisterAllocator->AllocRegister(&record.m_Register, record.m_Compute, record.m_FirstFile, type,
-                                            key.c_str(), &record.m_Reused);
+    g_TigerRegisterAllocator->AllocRegisterFor(&record.m_Register, record.m_Compute, record.m_FirstFile, type,
+                                               &key, &record.m_Reused);
     if (record.m_Reused) return {};
     std::string code = Step(g_ExpressionPipeline_tiger.preload)(
         *record.m_Tokens, record.m_Register, m_ProcessorCode, type, record.m_Compute, record.m_FirstFile);

@@ -108,7 +108,7 @@ TIGER_OWN_SLOTS(CEndIf_tiger, "ENDIF", 0);
 // Parks the allocator in force for a branch and installs a copy of it.
 void ParkAllocatorForBranch_tiger();
 // Opens an out-of-line block; its code list holds `first` when not empty.
-int OpenBranchBlock_tiger(const std::string& first);
+int OpenBranchBlock_tiger(std::string first);
 // The code list of block `index`; the internal error when there is none.
 std::vector<std::string>& BranchBlock_tiger(int index);
 // Makes the innermost block of the block-index stack current again (the

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
 
 class TigerExpr : public ::testing::Test {
@@ -125,6 +127,42 @@ TEST_F(TigerExpr, MemoryClassesRegisterVariablesAndDataNumbers) {
     g_DataStructTable_tiger[1].number = 3;
     g_DataStructCount_tiger = 1;
     EXPECT_EQ(IsDataStructNumberFree_tiger(3), 0);
+}
+
+// A statement asks about its target several times; each change of the map,
+// however it is made, is seen by the next question.
+TEST_F(TigerExpr, TypesAndRegisterBindingsFollowTheVariableMap) {
+    struct Step {
+        std::function<void()> change;
+        int type, isRegister; // type -1: undeclared (error 10)
+    };
+    const Step steps[] = {
+        {[] { g_VariableMap_tiger["V"] = "@ILN@2V"; }, 3, 0},
+        {[] { g_VariableMap_tiger["V"] = "@FRN@2V"; }, 7, 1},
+        {[] {
+             g_VariableMap_tiger = {{"V", "@HLN@2V"}, {"W", "@IRN@2W"}};
+         },
+         8, 0},
+        {[] {
+             g_VariableMap_tiger.SetAll({{"V", "@KRN@2V"}});
+         },
+         5, 1},
+        {[] { g_VariableMap_tiger.clear(); }, -1, 0},
+        {[] { g_VariableMap_tiger["V"] = "@JLN@2V"; }, 3, 0},
+    };
+    int at = 0;
+    for (const Step& step : steps) {
+        step.change();
+        for (int twice = 0; twice < 2; ++twice) {
+            if (step.type < 0)
+                EXPECT_EQ(ErrorOf([] { GetVariableDataType_tiger("V"); }), 10) << "step " << at;
+            else
+                EXPECT_EQ(GetVariableDataType_tiger("V"), step.type) << "step " << at;
+            EXPECT_EQ(IsRegisterVariable_tiger("V"), step.isRegister) << "step " << at;
+            EXPECT_EQ(IsRegisterVariable_tiger("V[2]"), step.isRegister) << "step " << at;
+        }
+        ++at;
+    }
 }
 
 TEST_F(TigerExpr, TemporariesAreDeclaredOncePerBuild) {

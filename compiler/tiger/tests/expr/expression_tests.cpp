@@ -86,6 +86,17 @@ TEST_F(TigerExpression, TextsBecomeTokenLists) {
         {"A+B)", 39, "", 0},
         {"1E+X", 8, "", 0},
         {"NOPE+1", 10, "", 0},
+        // Lone operands, as the conditions' sides mostly are.
+        {"X", 0, "@ILN@2@X", 3},
+        {" X ", 0, "@ILN@2@X", 3},
+        {"07H", 0, C("07H"), 3},
+        {"2.5", 0, C("2.5", 7), 7},
+        {"(X)", 0, "@ILN@2@X", 3},
+        {"-5", 0, C("-5"), 3},
+        {"-X", 0, C("-1") + " * @ILN@2@X", 3},
+        {"5000000000", 6, "", 0},
+        {"ARR[1]", 0, "@ILA@2@ARR[1]", 3},
+        {"NOPE", 10, "", 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);

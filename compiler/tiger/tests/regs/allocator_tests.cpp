@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <random>
@@ -487,7 +488,29 @@ TEST_F(TigerRegs, LookUpsByKeyAgreeWithTheSlotsThroughEveryChange) {
         case 10:
             if (!saved.empty()) {
                 unchanged(*saved.back(), savedRegisters.back(), step);
+                const Registers before = registersOf(a), &atCopy = savedRegisters.back();
                 a.MergeState(saved.back().get());
+                // Every register is joined, however it came to differ: a slot
+                // that stays holds the value on both ways, one both agree on
+                // in slot 1 stays, and a register the same on both is untouched.
+                const Registers after = registersOf(a);
+                for (size_t i = 0; i < after.size(); ++i) {
+                    if (i % 32 == 31 && i / 32 >= 2) continue; // J31 and K31 are not tracked
+                    const auto &x = before[i], &y = atCopy[i], &z = after[i];
+                    const auto onBoth = [&](const CRegisterBelegung_tiger::Slot& s) {
+                        return !s.valid ||
+                               ((s == x.value || s == x.second) && (s == y.value || s == y.second));
+                    };
+                    ASSERT_TRUE(onBoth(z.value) && onBoth(z.second))
+                        << "register " << i % 32 << " of file " << i / 32 << " at step " << step;
+                    if (x.value.valid && x.value == y.value) {
+                        ASSERT_EQ(z.value, x.value) << "register " << i % 32 << " of file " << i / 32;
+                    }
+                    if (std::memcmp(&x, &y, sizeof x) == 0) {
+                        ASSERT_EQ(std::memcmp(&x, &z, sizeof x), 0)
+                            << "register " << i % 32 << " at step " << step;
+                    }
+                }
                 spares.push_back(std::move(saved.back()));
                 saved.pop_back();
                 savedRegisters.pop_back();
@@ -523,7 +546,8 @@ TEST_F(TigerRegs, ReferenceKeysAreThoseOfTheirTakenApartKeys) {
                                 "PAR_5",
                                 "CONST_TABELLE",
                                 "v",
-                                "A + 1"};
+                                "A + 1",
+                                "@KONST@01"};
     const char* const symbols[] = {"@ILN@2", "@IGN@2", "@IGB@2", "@FLN@2"};
     std::mt19937 random(11);
     auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
