@@ -838,18 +838,19 @@ bool InnermostGroup(const std::string& text, size_t& begin, size_t& end) {
     return false;
 }
 
-// The type a text of scalar variables and numbers computes in: INTEGER
-// when each is one, FLOAT when one is, 0 for any other text (a DOUBLE, a
-// STRING, a name the map does not hold, a call, whose arguments have types
-// of their own). The groups of a text that is one element stand in its
-// indices, which are INTEGER.
-int TypeOfOperands(const std::string& text) {
+// The type a part of a text of scalar variables and numbers computes in:
+// INTEGER when each is one in an integer compile, FLOAT when one is or the
+// compile is a FLOAT one, 0 for any other text (a DOUBLE, a STRING, a name
+// the map does not hold, a call, whose arguments have types of their own).
+// The groups of a text that is one element stand in its indices, which are
+// INTEGER.
+int TypeOfOperands(const std::string& text, int compileType) {
     const size_t bracket = text.find('[');
     if (bracket != std::string::npos)
         return bracket > 0 && IsNameChar(text[0]) && GroupEnd(text, bracket) == text.size()
                    ? kTypeInteger_adsp
                    : 0;
-    int type = kTypeInteger_adsp;
+    int type = compileType == kTypeFloat_adsp ? kTypeFloat_adsp : kTypeInteger_adsp;
     for (size_t p = 0; p < text.size();) {
         if (!IsNameChar(text[p])) {
             ++p;
@@ -895,9 +896,10 @@ bool LeavesContextRegisters() {
 // `compile` of the text; when the registers run out on the way, the
 // innermost call or element goes to a memory temporary first, as a long sum
 // keeps its terms, then the innermost group, computed in the type of the
-// whole text, until the rest fits. A line that fits is compiled as before.
+// whole text (`compileType` for a FLOAT compile), until the rest fits. A line that fits is compiled as
+// before.
 template <class Compile>
-std::string WithSpills(const std::string& expression, int processorCode, Compile compile) {
+std::string WithSpills(const std::string& expression, int processorCode, int compileType, Compile compile) {
     if (t_Spilling || t_DriverCompiles > 0) return compile(expression);
     const SpillState state;
     g_RegisterPoolExhausted_adsp = false;
@@ -917,7 +919,7 @@ std::string WithSpills(const std::string& expression, int processorCode, Compile
         int type = kTypeInteger_adsp;
         if (!InnermostUnit(text, begin, end)) {
             if (!InnermostGroup(text, begin, end)) RaiseCompileError(kErrorTooComplex);
-            type = TypeOfOperands(text);
+            type = TypeOfOperands(text, compileType);
         }
         const std::string unit = text.substr(begin, end - begin);
         if (type == kTypeInteger_adsp)
@@ -960,7 +962,7 @@ std::string WithSpills(const std::string& expression, int processorCode, Compile
 
 int SpilledExpressionType_adsp(const std::string& expression, int processorCode, int dataType) {
     DryRun([&] {
-        WithSpills(expression, processorCode, [&](const std::string& text) {
+        WithSpills(expression, processorCode, dataType, [&](const std::string& text) {
             int type = dataType;
             std::string code = CompileExpression_adsp(text, "R0", processorCode, type);
             dataType = type;
@@ -972,14 +974,14 @@ int SpilledExpressionType_adsp(const std::string& expression, int processorCode,
 
 std::string CompileIntegerExpression_adsp(const std::string& expression, const std::string& target,
                                           int processorCode) {
-    return WithSpills(expression, processorCode, [&](const std::string& text) {
+    return WithSpills(expression, processorCode, kTypeInteger_adsp, [&](const std::string& text) {
         return CompileIntegerOnce(text, target, processorCode);
     });
 }
 
 std::string CompileFloatExpression_adsp(const std::string& expression, const std::string& target,
                                         int processorCode) {
-    return WithSpills(expression, processorCode,
+    return WithSpills(expression, processorCode, kTypeFloat_adsp,
                       [&](const std::string& text) { return CompileFloatOnce(text, target, processorCode); });
 }
 

@@ -1245,16 +1245,25 @@ TEST_F(ProgramValues, DeepNestsAndElementChainsBuildAndKeepTheirValues) {
          value([&](int32_t v) { return Wrap(int64_t{a * 3 / b} * v); }, 10, b)},
         {"PAR_10 = DATA_1[(" + Nest("(PAR_1 * 7 / PAR_2) - (", ")", 9, "PAR_1") + ") AND 7]",
          element(value([&](int32_t v) { return a * 7 / b - v; }, 9, a))},
+        // A FLOAT line or compare computes its integer groups as FLOATs,
+        // those in temporaries too: 7.5 - (7.5 - 5) is 5, 7.5 - 5 is 2.5.
+        {"X = " + Nest("(PAR_1*3/PAR_3) - (", ")", 11, "PAR_1") + "\nIF (X > 2.25) THEN\nPAR_10 = 1\nENDIF",
+         1},
+        {"X = 4.75\nIF (" + Nest("(PAR_1*3/PAR_3) - (", ")", 10, "PAR_1") + " > X) THEN\nPAR_10 = 1\nENDIF",
+         1},
     };
     for (const auto& row : rows)
-        ASSERT_LT(row.statement.size(), 255u) << row.statement;
+        for (size_t start = 0, end; start < row.statement.size(); start = end + 1) {
+            end = std::min(row.statement.find('\n', start), row.statement.size());
+            ASSERT_LT(end - start, 255u) << row.statement;
+        }
     for (int processor : {21062, 21160})
         for (int level : {0, 1, 2})
             for (int priority : {0, 1})
                 for (const auto& row : rows) {
                     std::string failure;
                     const Lines event =
-                        Event("GLOBAL DATA_1[8] AS INTEGER\nDIM I AS LONG\n",
+                        Event("GLOBAL DATA_1[8] AS INTEGER\nDIM I AS LONG\nDIM X AS FLOAT\n",
                               "FOR I = 0 TO 7\nDATA_1[I] = I * 3 + 1\nNEXT I\n" + row.statement + "\n",
                               processor, level, failure, priority);
                     ASSERT_EQ(failure, "") << row.statement << " on the " << processor << " at level "
@@ -1265,6 +1274,7 @@ TEST_F(ProgramValues, DeepNestsAndElementChainsBuildAndKeepTheirValues) {
                     m.mem[(processor == 21160 ? 0x50131u : 0x30131u)] = kDataBase;
                     m.dm[Par(1)] = static_cast<uint32_t>(a);
                     m.dm[Par(2)] = static_cast<uint32_t>(b);
+                    m.dm[Par(3)] = 2;
                     ASSERT_TRUE(m.Run()) << m.fault;
                     EXPECT_EQ(static_cast<int32_t>(m.dm[Par(10)]), row.expected)
                         << row.statement << " on the " << processor << " at level " << level << ", priority "
