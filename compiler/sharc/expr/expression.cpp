@@ -893,32 +893,33 @@ bool LeavesContextRegisters() {
            untouched(24, 31) >= 1;
 }
 
-// `compile` of the text; when the registers run out on the way, the
-// innermost call or element goes to a memory temporary first, as a long sum
-// keeps its terms, then the innermost group, computed in the type of the
-// whole text (`compileType` for a FLOAT compile), until the rest fits. A line that fits is compiled as
-// before.
+// Set while a line that its spills alone do not fit is compiled again: the
+// arguments of its calls and the indices of its elements then spill inside
+// them, each in the type its own compile computes in.
+thread_local bool t_SpillingArguments = false;
+
+template <class Flag> struct FlagScope {
+    Flag& flag;
+    const Flag saved;
+    FlagScope(Flag& f, Flag value) : flag(f), saved(f) { flag = value; }
+    ~FlagScope() { flag = saved; }
+};
+
+// The spills of a text that `compile` found too long: the innermost call or
+// element goes to a memory temporary first, as a long sum keeps its terms,
+// then the innermost group, computed in the type of the whole text
+// (`compileType` for a FLOAT compile), until the rest fits. False when
+// nothing is left to spill.
 template <class Compile>
-std::string WithSpills(const std::string& expression, int processorCode, int compileType, Compile compile) {
-    if (t_Spilling || t_DriverCompiles > 0) return compile(expression);
-    const SpillState state;
-    g_RegisterPoolExhausted_adsp = false;
-    try {
-        return compile(expression);
-    } catch (CCompilerexception& e) {
-        if (e.m_ErrorNumber != 1 || !g_RegisterPoolExhausted_adsp) throw;
-    }
-    struct Scope {
-        Scope() { t_Spilling = true; }
-        ~Scope() { t_Spilling = false; }
-    } scope;
+bool CompileWithTemporaries(const std::string& expression, int processorCode, int compileType,
+                            Compile compile, std::string& out) {
+    FlagScope<bool> spilling(t_Spilling, true);
     std::string text = RemoveBlanks(expression), code;
-    state.Restore();
     for (;;) {
         size_t begin = 0, end = 0;
         int type = kTypeInteger_adsp;
         if (!InnermostUnit(text, begin, end)) {
-            if (!InnermostGroup(text, begin, end)) RaiseCompileError(kErrorTooComplex);
+            if (!InnermostGroup(text, begin, end)) return false;
             type = TypeOfOperands(text, compileType);
         }
         const std::string unit = text.substr(begin, end - begin);
@@ -938,7 +939,7 @@ std::string WithSpills(const std::string& expression, int processorCode, int com
             code += "DM(" + temporary + ",I0) = " + reg + ";\n";
             FreeRegister_adsp(reg);
         } else {
-            RaiseCompileError(kErrorTooComplex);
+            return false;
         }
         const std::string name = temporary.substr(7);
         g_VariableMap[name] = temporary;
@@ -950,12 +951,67 @@ std::string WithSpills(const std::string& expression, int processorCode, int com
             std::string rest = compile(text);
             // A part that takes the last registers the context save works
             // with goes to a temporary too.
-            if (LeavesContextRegisters() || !roomBefore) return code + rest;
+            if (LeavesContextRegisters() || !roomBefore) {
+                out = code + rest;
+                return true;
+            }
         } catch (CCompilerexception& e) {
             if (e.m_ErrorNumber != 1 || !g_RegisterPoolExhausted_adsp) throw;
         }
         again.Restore();
     }
+}
+
+bool OutOfRegisters(const CCompilerexception& e) {
+    return e.m_ErrorNumber == 1 && g_RegisterPoolExhausted_adsp;
+}
+
+// `compile` of the text, computing in `compileType`; where the registers run
+// out on the way, with parts of it in memory temporaries. A line that fits
+// is compiled as before, and so is one that its own spills make fit.
+template <class Compile>
+std::string WithSpills(const std::string& expression, int processorCode, int compileType, Compile compile) {
+    const bool inner = t_Spilling || t_DriverCompiles > 0;
+    if (inner && !t_SpillingArguments) return compile(expression);
+    const SpillState state;
+    const bool exhausted = g_RegisterPoolExhausted_adsp;
+    g_RegisterPoolExhausted_adsp = false;
+    try {
+        std::string code = compile(expression);
+        if (inner) g_RegisterPoolExhausted_adsp = exhausted;
+        return code;
+    } catch (CCompilerexception& e) {
+        if (!OutOfRegisters(e)) throw;
+    }
+    std::string code;
+    if (inner) {
+        // The caller spills its own parts where this one has none left.
+        state.Restore();
+        if (!CompileWithTemporaries(expression, processorCode, compileType, compile, code)) {
+            g_RegisterPoolExhausted_adsp = true;
+            RaiseCompileError(1);
+        }
+        g_RegisterPoolExhausted_adsp = exhausted;
+        return code;
+    }
+    try {
+        state.Restore();
+        if (CompileWithTemporaries(expression, processorCode, compileType, compile, code)) return code;
+    } catch (CCompilerexception& e) {
+        if (!OutOfRegisters(e)) throw; // a call or element that did not fit alone
+    }
+    FlagScope<bool> arguments(t_SpillingArguments, true);
+    state.Restore();
+    g_RegisterPoolExhausted_adsp = false;
+    try {
+        return compile(expression);
+    } catch (CCompilerexception& e) {
+        if (!OutOfRegisters(e)) throw;
+    }
+    state.Restore();
+    if (!CompileWithTemporaries(expression, processorCode, compileType, compile, code))
+        RaiseCompileError(kErrorTooComplex);
+    return code;
 }
 
 } // namespace

@@ -1221,6 +1221,8 @@ TEST_F(ProgramValues, DeepNestsAndElementChainsBuildAndKeepTheirValues) {
     auto shiftRight = [](int32_t v) {
         return v >= 32 || v <= -32 ? 0 : static_cast<int32_t>(1u >> (v & 31));
     };
+    const std::string chain = Nest("(PAR_1*7/PAR_2)-(", ")", 9, "PAR_1");
+    const int32_t chainValue = value([&](int32_t v) { return a * 7 / b - v; }, 9, a);
     const struct {
         std::string statement;
         int32_t expected;
@@ -1251,6 +1253,25 @@ TEST_F(ProgramValues, DeepNestsAndElementChainsBuildAndKeepTheirValues) {
          1},
         {"X = 4.75\nIF (" + Nest("(PAR_1*3/PAR_3) - (", ")", 10, "PAR_1") + " > X) THEN\nPAR_10 = 1\nENDIF",
          1},
+        // A built-in's or routine's argument, an index, of such groups: where
+        // the line's own spills leave too few registers, the argument's groups
+        // wait in temporaries inside the call, in the type of its compile.
+        {"PAR_10 = ABSI(" + chain + ")", std::abs(chainValue)},
+        {"PAR_10 = ABSI(" + chain + ") + 1", std::abs(chainValue) + 1},
+        {"PAR_10 = SHIFT_LEFT(" + chain + ", 2)", chainValue * 4},
+        {"PAR_10 = NOT(" + chain + ")", ~chainValue},
+        {"PAR_10 = ABSI(SHIFT_LEFT(" + Nest("(PAR_1*7/PAR_2)-(", ")", 8, "PAR_1") + ", 1))", 2 * a},
+        {"PAR_10 = DATA_1[(ABSI(" + chain + ") + 3) AND 7]", element(std::abs(chainValue) + 3)},
+        {"PAR_10 = DATA_1[(" + chain + " + 3) AND 7] + 1", element(chainValue + 3) + 1},
+        {"DATA_1[(ABSI(" + chain + ") + 3) AND 7] = 99\nPAR_10 = DATA_1[3]", 99},
+        {"IF (ABSI(" + chain + ") = 16) THEN\nPAR_10 = 1\nENDIF", 1},
+        {"DO\nPAR_10 = PAR_10 + 1\nUNTIL (ABSI(" + chain + ") < PAR_10)", std::abs(chainValue) + 1},
+        {"FOR I = 1 TO ABSI(" + chain + ")\nPAR_10 = PAR_10 + 1\nNEXT I", std::abs(chainValue)},
+        {"ADDTO(PAR_10, ABSI(" + chain + "))", std::abs(chainValue)},
+        {"PAR_10 = TWICE(ABSI(" + chain + "))", 2 * std::abs(chainValue)},
+        // -11.67 - 5 in FLOAT: its magnitude above 16.5, its root above 4.05.
+        {"X = ABSF(" + chain + ")\nIF (X > 16.5) THEN\nPAR_10 = 1\nENDIF", 1},
+        {"X = SQRT(ABSF(" + chain + "))\nIF (X > 4.05) THEN\nPAR_10 = 1\nENDIF", 1},
     };
     for (const auto& row : rows)
         for (size_t start = 0, end; start < row.statement.size(); start = end + 1) {
@@ -1263,7 +1284,9 @@ TEST_F(ProgramValues, DeepNestsAndElementChainsBuildAndKeepTheirValues) {
                 for (const auto& row : rows) {
                     std::string failure;
                     const Lines event =
-                        Event("GLOBAL DATA_1[8] AS INTEGER\nDIM I AS LONG\nDIM X AS FLOAT\n",
+                        Event("GLOBAL DATA_1[8] AS INTEGER\nDIM I AS LONG\nDIM X AS FLOAT\n"
+                              "SUB ADDTO(T, V)\nT = T + V\nENDSUB\n"
+                              "FUNCTION TWICE(P) AS INTEGER\nTWICE = 2 * P\nENDFUNCTION\n",
                               "FOR I = 0 TO 7\nDATA_1[I] = I * 3 + 1\nNEXT I\n" + row.statement + "\n",
                               processor, level, failure, priority);
                     ASSERT_EQ(failure, "") << row.statement << " on the " << processor << " at level "
