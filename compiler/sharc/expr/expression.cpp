@@ -917,7 +917,8 @@ bool CompileWithTemporaries(const std::string& expression, int processorCode, in
     std::string text = RemoveBlanks(expression), code;
     for (;;) {
         size_t begin = 0, end = 0;
-        int type = kTypeInteger_adsp;
+        // A DOUBLE text's calls are DOUBLE ones.
+        int type = compileType == kTypeDouble_adsp ? kTypeDouble_adsp : kTypeInteger_adsp;
         if (!InnermostUnit(text, begin, end)) {
             if (!InnermostGroup(text, begin, end)) return false;
             type = TypeOfOperands(text, compileType);
@@ -938,6 +939,17 @@ bool CompileWithTemporaries(const std::string& expression, int processorCode, in
             temporary = NewIntTemporary_adsp(code);
             code += "DM(" + temporary + ",I0) = " + reg + ";\n";
             FreeRegister_adsp(reg);
+        } else if (type == kTypeDouble_adsp) {
+            // Its address in the workspace is where the value goes.
+            temporary = NewDoubleTemporary_adsp(code);
+            const std::string address = AllocRRegister_adsp(1), offset = AllocRRegister_adsp(1);
+            const std::string index = AllocIRegister_adsp(1);
+            code += address + " = I0;\n" + offset + " = " + temporary + " ;\n";
+            code += address + " = " + address + " + " + offset + " ;\n" + index + " = " + address + " ;\n";
+            FreeRegister_adsp(address);
+            FreeRegister_adsp(offset);
+            code += CompileDoubleExpression_adsp(unit, index, processorCode);
+            FreeRegister_adsp(index);
         } else {
             return false;
         }
@@ -1057,8 +1069,10 @@ std::string CompileStringExpression_adsp(const std::string& expression, const st
 
 std::string CompileDoubleExpression_adsp(const std::string& expression, const std::string& target,
                                          int processorCode) {
-    int dataType = kTypeDouble_adsp;
-    return CompileExpression_adsp(expression, target, processorCode, dataType);
+    return WithSpills(expression, processorCode, kTypeDouble_adsp, [&](const std::string& text) {
+        int dataType = kTypeDouble_adsp;
+        return CompileExpression_adsp(text, target, processorCode, dataType);
+    });
 }
 
 int ExtractLoadedConstant_adsp(const std::string& code, int, std::string& constant) {

@@ -1934,4 +1934,56 @@ TEST_F(ProgramValues, RandomDoubleProcessesComputeInBinary64) {
     }
 }
 
+// Nests of ABSD, alone and with sums between: where the index registers
+// run out, the innermost call waits in a DOUBLE temporary.
+TEST_F(ProgramValues, DoubleNestsKeepTheirValues) {
+    const double d1 = 5, d2 = -3;
+    auto nest = [](int depth, double leaf, auto step) {
+        for (int k = 0; k < depth; ++k)
+            leaf = step(leaf);
+        return leaf;
+    };
+    const struct {
+        std::string statement;
+        double expected; // D1 after it, or PAR_10 where `par`
+        bool par = false;
+    } rows[] = {
+        {"D1 = ABSD(ABSD(ABSD(D2)))", 3},
+        {"D1 = " + Nest("ABSD(", " - D1)", 3, "D2"),
+         nest(3, d2, [&](double v) { return std::fabs(v - d1); })},
+        {"D1 = ABSD(D1 - ABSD(D2 - ABSD(D1)))", std::fabs(d1 - std::fabs(d2 - std::fabs(d1)))},
+        {"D1 = ABSD(ABSD(D1) + ABSD(ABSD(ABSD(D2))))", 8},
+        {"D1 = " + Nest("ABSD(", "-D2)", 20, "D1"),
+         nest(20, d1, [&](double v) { return std::fabs(v - d2); })},
+        {"IF (ABSD(ABSD(ABSD(D2) - D1) - D1) = D1 - 2.0) THEN\nPAR_10 = 1\nENDIF", 1, true},
+    };
+    for (int processor : {21062, 21160})
+        for (int level : {0, 1, 2})
+            for (int priority : {0, 1})
+                for (const auto& row : rows) {
+                    const std::string road = row.statement + " on the " + std::to_string(processor) +
+                                             " at level " + std::to_string(level) + ", priority " +
+                                             std::to_string(priority);
+                    std::string failure;
+                    const Lines event =
+                        Event(DoubleImport(processor) + "DIM D1 AS DOUBLE\nDIM D2 AS DOUBLE\n",
+                              "D1 = PAR_1\nD2 = PAR_2\n" + row.statement + "\n", processor, level, failure,
+                              priority);
+                    ASSERT_EQ(failure, "") << road;
+                    SharcTextMachine m;
+                    std::string unknown;
+                    ASSERT_TRUE(m.Load(event, unknown)) << unknown << "\n" << road;
+                    PlaceArgumentBlock(m);
+                    PlaceDoubles(m, event);
+                    m.libraryCall = RunDoubleRoutine;
+                    m.dm[Par(1)] = static_cast<uint32_t>(static_cast<int32_t>(d1));
+                    m.dm[Par(2)] = static_cast<uint32_t>(static_cast<int32_t>(d2));
+                    ASSERT_TRUE(m.Run()) << m.fault;
+                    if (row.par)
+                        EXPECT_EQ(static_cast<int32_t>(m.dm[Par(10)]), row.expected) << road;
+                    else
+                        EXPECT_EQ(DoubleAt(m, m.symbols["@DLN@LDD1"]), row.expected) << road;
+                }
+}
+
 } // namespace

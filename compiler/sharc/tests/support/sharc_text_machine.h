@@ -1,7 +1,8 @@
 // The one interpreter of generated SHARC text in the SHARC tests, for tests
 // that check what the generated code computes: the integer subset of the
 // expression and loop generators (constants, data memory by symbol, ALU,
-// shifter with LEFTZ, multiplier with MR, COMP of R and F, NOT, ABS, labels and conditional jumps),
+// shifter with LEFTZ, BCLR and BSET, multiplier with MR, COMP of R and F, NOT, ABS,
+// labels and conditional jumps),
 // the single-precision float operations of the division sequences (FLOAT,
 // TRUNC, FIX, RECIPS, products, sums, moves), conditional computes, parallel
 // parts, DATA and string access through I and M registers into a
@@ -151,7 +152,9 @@ private:
         Negate,
         Not,
         Abs,
-        Leftz, // the leading zeros, 32 for zero
+        Leftz,     // the leading zeros, 32 for zero
+        BitClearR, // R = BCLR R BY n
+        BitSetR,   // R = BSET R BY n
         Pass,
         ShiftByRegister,
         Ashift,
@@ -393,6 +396,12 @@ private:
             break;
         case Kind::Leftz:
             set(static_cast<uint32_t>(std::countl_zero(x)));
+            break;
+        case Kind::BitClearR:
+            set(x & ~(1u << (op.value & 31)));
+            break;
+        case Kind::BitSetR:
+            set(x | 1u << (op.value & 31));
             break;
         case Kind::ShiftByRegister: // the count is the low eight bits, signed
             set(Shift(x, static_cast<int8_t>(y & 0xFF), op.value != 0));
