@@ -1764,8 +1764,9 @@ struct DoubleTerm {
 };
 
 // Random processes of DOUBLE variables: assigned from INTEGER and FLOAT
-// inputs, from numbers and from expressions of the DOUBLEs and numbers,
-// written with as few parentheses as the levels allow; compared in IF
+// inputs, from numbers and from expressions of the DOUBLEs and numbers
+// and their ABSD, nested into one another, written with as few parentheses
+// as the levels allow; compared in IF
 // and ELSE, alone or beside a compare of INTEGERs, whose registers the
 // routines must not change; stored back into INTEGER and FLOAT inputs.
 class RandomDoubleProcess {
@@ -1815,7 +1816,7 @@ public:
                     }
                     const DoubleTerm a = Expression(1 + Pick(2)), b = Expression(1);
                     // Numbers alone compare as FLOAT.
-                    numbersAlone = numbersAlone || (a.text + b.text).find('D') == std::string::npos;
+                    numbersAlone = numbersAlone || !NamesAVariable(a.text + b.text);
                     text[k] = "(" + a.text + " " + tarvo_test::kRelations[relation] + " " + b.text + ")";
                     holds[k] = tarvo_test::RelationHolds(relation, a.value, b.value);
                 }
@@ -1868,8 +1869,20 @@ private:
     static DoubleTerm Group(const DoubleTerm& t) {
         return t.level == 3 ? t : DoubleTerm{"(" + t.text + ")", t.value, 3};
     }
+    // Whether the text reads one of the DOUBLE variables, not numbers alone.
+    static bool NamesAVariable(const std::string& text) {
+        for (size_t at = text.find('D'); at != std::string::npos; at = text.find('D', at + 1))
+            if (at + 1 < text.size() && std::isdigit(static_cast<unsigned char>(text[at + 1]))) return true;
+        return false;
+    }
     DoubleTerm Expression(int depth) {
         if (depth == 0 || Pick(5) == 0) return Leaf();
+        if (Pick(5) == 0) {
+            // Its magnitude, the sign bit of a NaN cleared too.
+            const DoubleTerm a = Expression(depth - 1);
+            if (!NamesAVariable(a.text)) return a;
+            return {"ABSD(" + a.text + ")", std::fabs(a.value), 3};
+        }
         static const char* const kOps[] = {"+", "-", "*", "/"};
         const int op = Pick(4);
         const int level = op >= 2 ? 2 : 1;
@@ -1877,7 +1890,7 @@ private:
         DoubleTerm b = Expression(depth - 1);
         // A division by numbers of 0 is refused (error 99); by a DOUBLE of
         // 0 it gives an infinity or a NaN.
-        if (op == 3 && b.value == 0 && b.text.find('D') == std::string::npos) b = {"3.0", 3.0, 3};
+        if (op == 3 && b.value == 0 && !NamesAVariable(b.text)) b = {"3.0", 3.0, 3};
         const double v = op == 0   ? a.value + b.value
                          : op == 1 ? a.value - b.value
                          : op == 2 ? a.value * b.value
@@ -1886,7 +1899,7 @@ private:
         const std::string right = b.level > level ? b.text : Group(b).text;
         const std::string text = left + " " + kOps[op] + " " + right;
         // Numbers alone that overflow are refused (error 99).
-        if (!std::isfinite(v) && text.find('D') == std::string::npos) return Leaf();
+        if (!std::isfinite(v) && !NamesAVariable(text)) return Leaf();
         return {text, v, level};
     }
 
@@ -1917,16 +1930,27 @@ TEST_F(ProgramValues, RandomDoubleProcessesComputeInBinary64) {
                         m.dm["@KGN@LD@FPAR_" + std::to_string(n)] = std::bit_cast<uint32_t>(p.floats[n]);
                     }
                     ASSERT_TRUE(m.Run()) << m.fault;
+                    std::string inputs;
+                    for (int n = 1; n <= RandomDoubleProcess::kInputs; ++n)
+                        inputs += "PAR_" + std::to_string(n) + " = " + std::to_string(p.ints[n]) + ", FPAR_" +
+                                  std::to_string(n) + " = " + port::FormatGcvt(p.floats[n], 9) + "\n";
                     const std::string road = " on the " + std::to_string(processor) + " at level " +
                                              std::to_string(level) + ", priority " +
                                              std::to_string(priority) + " of seed " + std::to_string(seed) +
-                                             ":\n" + p.statements;
+                                             ":\n" + inputs + p.statements;
                     for (const auto& [n, v] : p.parOutputs)
                         EXPECT_EQ(static_cast<int32_t>(m.dm[Par(n)]), v) << "PAR_" << n << road;
-                    for (const auto& [n, bits] : p.fparOutputs)
-                        EXPECT_EQ(m.dm["@KGN@LD@FPAR_" + std::to_string(n)], bits) << "FPAR_" << n << road;
+                    // Of two NaN operands an operation gives either: a NaN
+                    // is any NaN.
+                    for (const auto& [n, bits] : p.fparOutputs) {
+                        const uint32_t f = m.dm["@KGN@LD@FPAR_" + std::to_string(n)];
+                        if (std::isnan(std::bit_cast<float>(bits)) && std::isnan(std::bit_cast<float>(f)))
+                            continue;
+                        EXPECT_EQ(f, bits) << "FPAR_" << n << road;
+                    }
                     for (int k = 1; k <= RandomDoubleProcess::kDoubles; ++k) {
                         const double d = DoubleAt(m, m.symbols["@DLN@LDD" + std::to_string(k)]);
+                        if (std::isnan(d) && std::isnan(p.doubles[k])) continue;
                         EXPECT_EQ(std::bit_cast<uint64_t>(d), std::bit_cast<uint64_t>(p.doubles[k]))
                             << "D" << k << " = " << d << ", not " << p.doubles[k] << road;
                     }
@@ -1934,8 +1958,8 @@ TEST_F(ProgramValues, RandomDoubleProcessesComputeInBinary64) {
     }
 }
 
-// Nests of ABSD, alone and with sums between: where the index registers
-// run out, the innermost call waits in a DOUBLE temporary.
+// Nests of ABSD, alone and with operations between: where the index
+// registers run out, the innermost call waits in a DOUBLE temporary.
 TEST_F(ProgramValues, DoubleNestsKeepTheirValues) {
     const double d1 = 5, d2 = -3;
     auto nest = [](int depth, double leaf, auto step) {
@@ -1956,6 +1980,11 @@ TEST_F(ProgramValues, DoubleNestsKeepTheirValues) {
         {"D1 = " + Nest("ABSD(", "-D2)", 20, "D1"),
          nest(20, d1, [&](double v) { return std::fabs(v - d2); })},
         {"IF (ABSD(ABSD(ABSD(D2) - D1) - D1) = D1 - 2.0) THEN\nPAR_10 = 1\nENDIF", 1, true},
+        // Inside them an operation's routine takes its operands and result
+        // where their addresses already lie in its argument registers.
+        {"D1 = ABSD(ABSD(D2 * 2.5))", 7.5},
+        {"D1 = ABSD(D2 + D1 * D2)\nD1 = D1 - D2", std::fabs(d2 + d1 * d2) - d2},
+        {"IF (ABSD(ABSD(D2 - 1.0)) = 4.0) THEN\nPAR_10 = 1\nENDIF", 1, true},
     };
     for (int processor : {21062, 21160})
         for (int level : {0, 1, 2})
