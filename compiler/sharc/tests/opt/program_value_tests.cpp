@@ -493,7 +493,8 @@ TEST_F(ProgramValues, RandomProcessesKeepTheirValuesAtEveryPriorityAndPlace) {
 // the inputs, standing as any operand; negations, NOT, ABSI and the shifts,
 // nested into one another; edge values (0, -1, the least integer) beside
 // compares; assignments chosen by IF and ELSE on signed compares; FUNCTION
-// calls inside expressions, a SUB adding to an input or element it is
+// calls inside expressions; built-ins, FUNCTIONs and indices of chains that
+// take the registers; a SUB adding to an input or element it is
 // given by address, and one adding to an element of a whole array it is
 // given; a local array beside the DATA structure.
 class RandomWideProcess {
@@ -600,7 +601,9 @@ private:
             for (int k = 0; k < parts; ++k) {
                 const int c = Pick(6);
                 const bool folded = Pick(5) == 0;
-                const Term a = folded ? Constant() : Expression(2),
+                const Term a = folded         ? Constant()
+                               : Pick(6) == 0 ? DeepArgument()
+                                              : Expression(2),
                            b = Pick(3) == 0 ? Constant() : Expression(2);
                 text[k] = "(" + a.text + " " + tarvo_test::kRelations[c] + " " + b.text + ")";
                 value[k] = tarvo_test::RelationHolds(c, a.value, b.value);
@@ -630,7 +633,7 @@ private:
             s.element = s.local ? index.value & 7 : index.value;
             s.value = value.value;
         } else {
-            const Term value = Pick(4) == 0 ? Deep(6 + Pick(6)) : Expression(3);
+            const Term value = Pick(4) == 0 ? (Pick(2) ? Deep(6 + Pick(6)) : DeepArgument()) : Expression(3);
             s.text = "PAR_" + std::to_string(par) + " = " + value.text + "\n";
             s.par = par;
             s.value = value.value;
@@ -754,6 +757,19 @@ private:
         const std::string op = kOps[Pick(6)];
         const Term b = Deep(depth - 1);
         return {"(" + a.text + " " + op + " " + b.text + ")", Apply(op, a.value, b.value)};
+    }
+    // A chain of `Deep` as the argument of a built-in or FUNCTION, or in
+    // an index, alone or beside another operand.
+    Term DeepArgument() {
+        const Term d = Deep(6 + Pick(6));
+        Term t = Unary(d);
+        if (Pick(3) == 0) {
+            const int32_t index = d.value & 15;
+            t = {"DATA_1[(" + d.text + ") AND 15]", m_data[index]};
+        }
+        if (Pick(2) == 0) return t;
+        const Term b = Leaf();
+        return {"(" + t.text + " + " + b.text + ")", Apply("+", t.value, b.value)};
     }
     Term Expression(int depth) {
         if (depth == 0 || Pick(5) == 0) return Leaf();
