@@ -110,6 +110,11 @@ bool Step3(CAusdruckList_adsp& list, int firstCall) {
         int n = exponent[1] - '0';
         bool slash = prev != list.begin() && IsOp(list, std::prev(prev), "/");
         if (slash && firstCall == 0) return false;
+        // "^" binds to the left: in Y ^ X ^ 2 the base is Y ^ X, and
+        // X ^ 3 ^ 2 squares the whole product, a group of its own.
+        if (prev != list.begin() && IsOp(list, std::prev(prev), "^")) continue;
+        const bool powerAfter = IsOp(list, std::next(e), "^");
+        if (powerAfter && firstCall == 0) continue;
         int processorCode = (*prev)->GetProcessorCode();
         int dummy = 3;
         Iter base = prev;
@@ -128,7 +133,7 @@ bool Step3(CAusdruckList_adsp& list, int firstCall) {
             list.insert(insertAt, Make("*", dummy, processorCode));
             list.insert(insertAt, std::move(copy));
         }
-        if (slash) {
+        if (slash || powerAfter) {
             list.insert(base, Make("(", dummy, processorCode));
             list.insert(insertAt, Make(")", dummy, processorCode));
         }

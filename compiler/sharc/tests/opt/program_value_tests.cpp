@@ -275,6 +275,16 @@ TEST_F(ProgramValues, EdgesOfTheSource) {
           {14, 69273666},
           {15, 138547332},
           {16, 1}}},
+        // "^" binds to the left, whether its exponent is a number or not:
+        // X ^ 3 ^ 2 is (X ^ 3) ^ 2.
+        {"powers in a chain",
+         "",
+         "PAR_10 = PAR_1 ^ 3 ^ 2\nPAR_11 = PAR_2 ^ 2 ^ 2\nPAR_12 = 2 ^ PAR_2 ^ 2\nPAR_13 = PAR_1 ^ PAR_2 ^ "
+         "2\n"
+         "PAR_14 = 80 / PAR_1 ^ 2 ^ 2\nPAR_15 = PAR_1 ^ 3 ^ 2 ^ 2\nPAR_16 = (PAR_1 + 0) ^ 2 ^ 2\n"
+         "PAR_17 = PAR_1 ^ 2 ^ 2 * PAR_1\nPAR_18 = PAR_1 ^ 2 ^ PAR_2\n",
+         {{1, 2}, {2, 3}},
+         {{10, 64}, {11, 81}, {12, 64}, {13, 64}, {14, 5}, {15, 4096}, {16, 16}, {17, 32}, {18, 64}}},
     };
     ExpectValues(*this, cases, [&](const Case& c, const Road& road, std::string& failure) {
         return Event(c.declarations, c.statements, road.processor, road.level, failure, road.priority,

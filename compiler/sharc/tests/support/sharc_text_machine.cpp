@@ -92,7 +92,7 @@ bool SharcTextMachine::Decode(const std::string& t, Op& op) {
     static const std::regex kIOrM(R"(^[IM]\d+=.*;$)");
     static const std::regex kStorePc(R"(^DM\([^)]*\)=PC;$)");
     static const std::regex kModifySymbol(R"(^M(\d+)=(@[^;]*);$)");
-    static const std::regex kMathCall(R"(^JUMP@CALL_ADDRESS@(1\d);$)");
+    static const std::regex kMathCall(R"(^JUMP@CALL_ADDRESS@(1\d|22);$)");
     static const std::regex kBinary(R"(^R(\d+)=R(\d+)(\+|-|AND|OR|XOR)R(\d+);$)");
     static const std::regex kStep(R"(^R(\d+)=R(\d+)(\+|-)1;$)");
     static const std::regex kNegate(R"(^R(\d+)=-R(\d+);$)");

@@ -10,7 +10,8 @@
 // the optimiser's control flow: delayed branches and library calls with their
 // two delay slots (or a low-priority process's jump to the routine), RTS,
 // and what a routine does where the test gives it; the math built-ins'
-// run-time routines, which change the registers of their save lists.
+// run-time routines and the power's, which change the registers of their
+// save lists.
 // Numbers are hexadecimal, as the assembler reads them.
 // A program is decoded once and then run many times.
 #pragma once
@@ -178,7 +179,7 @@ private:
         BitClear,
         BitTest,
         LibraryCall,  // a routine that changes nothing the tests look at
-        MathCall,     // run-time routine 10..19 of the math built-ins
+        MathCall,     // run-time routine 10..19 of the math built-ins, 22 of "^"
         ModifySymbol, // Mn = symbol: a word of its own for each symbol
         IndexSymbol,  // In = symbol: its number where `symbols` holds it
         IndexLoad,    // In = DM(symbol)
@@ -257,6 +258,14 @@ private:
     // The math routines: SIN and COS take and give F15, the others F0; each
     // leaves the registers of its save list changed, as the chip's do.
     void MathRoutine(int routine, std::vector<Write>& w) {
+        if (routine == 22) {
+            // The power: base in F0, exponent in F1; the registers of its
+            // save list change.
+            w.push_back({&r[0], Bits(std::pow(AsFloat(r[0]), AsFloat(r[1])))});
+            for (size_t reg = 1; reg < r.size(); ++reg)
+                w.push_back({&r[reg], 0x7F80DEADu});
+            return;
+        }
         static double (*const kFunctions[])(double) = {
             [](double x) { return std::sin(x); },   [](double x) { return std::cos(x); },
             [](double x) { return std::sqrt(x); },  [](double x) { return std::log(x); },
