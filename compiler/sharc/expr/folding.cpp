@@ -122,11 +122,11 @@ bool Step3(CAusdruckList_adsp& list, int firstCall) {
         std::vector<std::unique_ptr<CAusdruck_adsp>> copies;
         for (int i = 1; i < n; ++i)
             copies.push_back(std::make_unique<CAusdruck_adsp>(**base));
-        if (n > 2) {
-            (*base)->DetachRegister();
-            for (int i = 0; i + 1 < static_cast<int>(copies.size()); ++i)
-                copies[i]->DetachRegister();
-        }
+        // A register that the base holds is released once, by the last
+        // copy: the product of B and its copy may not lose it on the way.
+        (*base)->DetachRegister();
+        for (int i = 0; i + 1 < static_cast<int>(copies.size()); ++i)
+            copies[i]->DetachRegister();
         list.erase(it, after);
         Iter insertAt = std::next(base);
         for (auto& copy : copies) {

@@ -285,6 +285,14 @@ TEST_F(ProgramValues, EdgesOfTheSource) {
          "PAR_17 = PAR_1 ^ 2 ^ 2 * PAR_1\nPAR_18 = PAR_1 ^ 2 ^ PAR_2\n",
          {{1, 2}, {2, 3}},
          {{10, 64}, {11, 81}, {12, 64}, {13, 64}, {14, 5}, {15, 4096}, {16, 16}, {17, 32}, {18, 64}}},
+        // A group squared is the group times itself, whatever stands beside it.
+        {"squared groups beside other operands",
+         "",
+         "PAR_10 = 5 - 3 * (PAR_2 + 1) ^ 2\nPAR_11 = 5 - 3 * (PAR_2 + 1) ^ 2 / 2\n"
+         "PAR_12 = 7 * (2 + PAR_1) ^ 2 - (2 + PAR_1) ^ 2\nPAR_13 = 7 - PAR_3 - PAR_2 * (PAR_2 - PAR_2) ^ 2\n"
+         "PAR_14 = (7 + 2) ^ 2 - 2 * (7 - PAR_2) ^ 2 * (PAR_1 - 2) ^ 2\n",
+         {{1, 3}, {2, 1}, {3, 5}},
+         {{10, -7}, {11, -1}, {12, 150}, {13, 2}, {14, 81 - 2 * 36 * 1}}},
     };
     ExpectValues(*this, cases, [&](const Case& c, const Road& road, std::string& failure) {
         return Event(c.declarations, c.statements, road.processor, road.level, failure, road.priority,
@@ -1676,14 +1684,17 @@ private:
         }
     }
     // A power of a leaf with a small exponent, which becomes a product, or
-    // of a number, which folds; only one within the range, where the two agree.
+    // of a number, which folds, now and then raised again ((X ^ 2) ^ 3 as
+    // X ^ 2 ^ 3); only one within the range, where the two agree.
     FoldTerm Power() {
         for (;;) {
             const FoldTerm base = Leaf();
-            const int exponent = 2 + Pick(4);
-            const double p = std::pow(static_cast<double>(base.value), exponent);
-            if (std::fabs(p) < 2147483648.0)
-                return {base.text + " ^ " + std::to_string(exponent), static_cast<int32_t>(p), 4};
+            const int exponent = 2 + Pick(4), again = Pick(3) == 0 ? 2 + Pick(2) : 1;
+            const double p = std::pow(static_cast<double>(base.value), exponent * again);
+            if (std::fabs(p) >= 2147483648.0) continue;
+            std::string text = base.text + " ^ " + std::to_string(exponent);
+            if (again > 1) text += " ^ " + std::to_string(again);
+            return {text, static_cast<int32_t>(p), 4};
         }
     }
     FoldTerm Expression(int depth) {
