@@ -282,9 +282,21 @@ TEST_F(ProgramValues, EdgesOfTheSource) {
          "PAR_10 = PAR_1 ^ 3 ^ 2\nPAR_11 = PAR_2 ^ 2 ^ 2\nPAR_12 = 2 ^ PAR_2 ^ 2\nPAR_13 = PAR_1 ^ PAR_2 ^ "
          "2\n"
          "PAR_14 = 80 / PAR_1 ^ 2 ^ 2\nPAR_15 = PAR_1 ^ 3 ^ 2 ^ 2\nPAR_16 = (PAR_1 + 0) ^ 2 ^ 2\n"
-         "PAR_17 = PAR_1 ^ 2 ^ 2 * PAR_1\nPAR_18 = PAR_1 ^ 2 ^ PAR_2\n",
-         {{1, 2}, {2, 3}},
-         {{10, 64}, {11, 81}, {12, 64}, {13, 64}, {14, 5}, {15, 4096}, {16, 16}, {17, 32}, {18, 64}}},
+         "PAR_17 = PAR_1 ^ 2 ^ 2 * PAR_1\nPAR_18 = PAR_1 ^ 2 ^ PAR_2\n"
+         // Multiplied out, the powers of numbers are exact where a FLOAT is not.
+         "PAR_19 = (PAR_5 + 0) ^ 3 ^ 2\nPAR_20 = PAR_5 ^ PAR_6 ^ 2\n",
+         {{1, 2}, {2, 3}, {5, 35}, {6, 3}},
+         {{10, 64},
+          {11, 81},
+          {12, 64},
+          {13, 64},
+          {14, 5},
+          {15, 4096},
+          {16, 16},
+          {17, 32},
+          {18, 64},
+          {19, 1838265625},
+          {20, 1838265625}}},
         // A group squared is the group times itself, whatever stands beside it.
         {"squared groups beside other operands",
          "",
@@ -1683,12 +1695,14 @@ private:
             return {"(" + a.text + ")", a.value, 3};
         }
     }
-    // A power of a leaf with a small exponent, which becomes a product, or
-    // of a number, which folds, now and then raised again ((X ^ 2) ^ 3 as
-    // X ^ 2 ^ 3); only one within the range, where the two agree.
+    // A power of a leaf or a group with a small exponent, which becomes a
+    // product, or of a number, which folds, now and then raised again
+    // ((X ^ 2) ^ 3 as X ^ 2 ^ 3); only one within the range, where the two
+    // agree.
     FoldTerm Power() {
         for (;;) {
-            const FoldTerm base = Leaf();
+            // The base a leaf, or a group, which waits in a temporary.
+            const FoldTerm base = Pick(3) == 0 ? Group(Expression(1)) : Leaf();
             const int exponent = 2 + Pick(4), again = Pick(3) == 0 ? 2 + Pick(2) : 1;
             const double p = std::pow(static_cast<double>(base.value), exponent * again);
             if (std::fabs(p) >= 2147483648.0) continue;
