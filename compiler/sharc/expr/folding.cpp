@@ -18,7 +18,7 @@ namespace {
 
 using Iter = CAusdruckList_adsp::iterator;
 
-bool IsOp(const CAusdruckList_adsp& list, Iter it, const char* text) {
+inline bool IsOp(const CAusdruckList_adsp& list, Iter it, const char* text) {
     return it != list.end() && (*it)->GetKind() == CAusdruck_adsp::kOperator && (*it)->GetName() == text;
 }
 bool IsKind(const CAusdruckList_adsp& list, Iter it, int kind) {
