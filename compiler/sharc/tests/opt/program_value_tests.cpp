@@ -1463,7 +1463,7 @@ public:
             m_Inputs[n] = Pick(3) ? kSpecial[Pick(8)]
                                   : static_cast<float>(static_cast<int>(m_Rng() % 8001) - 4000) / 1000.0f;
         for (int n = 0; n < kStatements; ++n) {
-            const FloatTerm t = Expression(2 + Pick(3));
+            const FloatTerm t = Pick(4) == 0 ? DeepArgument() : Expression(2 + Pick(3));
             m_Statements += "FPAR_" + std::to_string(kFirstOutput + n) + " = " + t.text + "\n";
             m_Outputs.push_back(t.value);
         }
@@ -1521,6 +1521,23 @@ private:
         default:
             return {"ABSF(" + a.text + ")", std::fabs(a.value)};
         }
+    }
+    // Operands nested to the right, each waiting in a register for the
+    // rest, alone or as a built-in's argument.
+    FloatTerm Deep(int depth) {
+        const FloatTerm a = Leaf();
+        if (depth == 0) return a;
+        static const char* const kOps[] = {"+", "-", "*"};
+        const int op = Pick(3);
+        const FloatTerm b = Deep(depth - 1);
+        const double v = op == 0   ? double{a.value} + b.value
+                         : op == 1 ? double{a.value} - b.value
+                                   : double{a.value} * b.value;
+        return {"(" + a.text + " " + kOps[op] + " " + b.text + ")", F(v)};
+    }
+    FloatTerm DeepArgument() {
+        const FloatTerm d = Deep(8 + Pick(6));
+        return Pick(2) ? RunTime(d) : d;
     }
     FloatTerm Expression(int depth) {
         if (depth == 0) return Leaf();
