@@ -1490,33 +1490,35 @@ private:
         const auto& [a, x] = kArguments[Pick(5)];
         switch (Pick(5)) {
         case 0:
-            return {std::string("SIN(") + a + ")", F(std::sin(F(x)))};
+            return {std::string("SIN(") + a + ")", F(std::sin(x))};
         case 1:
-            return {std::string("COS(") + a + ")", F(std::cos(F(x)))};
+            return {std::string("COS(") + a + ")", F(std::cos(x))};
         case 2:
-            return {std::string("SQRT(") + a + ")", F(std::sqrt(F(x)))};
+            return {std::string("SQRT(") + a + ")", F(std::sqrt(x))};
         case 3:
-            return {std::string("LN(") + a + ")", F(std::log(F(x)))};
+            return {std::string("LN(") + a + ")", F(std::log(x))};
         default:
-            return {std::string("EXP(") + a + ")", F(std::exp(F(x)))};
+            return {std::string("EXP(") + a + ")", F(std::exp(x))};
         }
     }
     // A built-in run at run time, on an argument inside its domain.
+    // The routines compute in double and round once, as the text machine's do:
+    // the float overloads of the C library may round otherwise.
     FloatTerm RunTime(const FloatTerm& a) {
         switch (Pick(6)) {
         case 0:
-            return {"SIN(" + a.text + ")", F(std::sin(a.value))};
+            return {"SIN(" + a.text + ")", F(std::sin(double{a.value}))};
         case 1:
-            return {"COS(" + a.text + ")", F(std::cos(a.value))};
+            return {"COS(" + a.text + ")", F(std::cos(double{a.value}))};
         case 2:
-            return {"SQRT(ABSF(" + a.text + "))", F(std::sqrt(std::fabs(a.value)))};
+            return {"SQRT(ABSF(" + a.text + "))", F(std::sqrt(double{std::fabs(a.value)}))};
         case 3: {
             const float inner = F(double{std::fabs(a.value)} + 1.0);
-            return {"LN(ABSF(" + a.text + ") + 1.0)", F(std::log(inner))};
+            return {"LN(ABSF(" + a.text + ") + 1.0)", F(std::log(double{inner}))};
         }
         case 4: {
-            const float inner = F(std::sin(a.value));
-            return {"EXP(SIN(" + a.text + "))", F(std::exp(inner))};
+            const float inner = F(std::sin(double{a.value}));
+            return {"EXP(SIN(" + a.text + "))", F(std::exp(double{inner}))};
         }
         default:
             return {"ABSF(" + a.text + ")", std::fabs(a.value)};
@@ -1566,7 +1568,7 @@ private:
 };
 
 TEST_F(ProgramValues, RandomFloatProcessesKeepEveryBit) {
-    for (uint32_t seed = 1; seed <= 24; ++seed) {
+    for (uint32_t seed = 1; seed <= uint32_t(tarvo_test::TestRounds(24)); ++seed) {
         const RandomFloatProcess p(seed);
         for (int processor : {21062, 21160})
             for (int level : {0, 1, 2})
@@ -1586,6 +1588,14 @@ TEST_F(ProgramValues, RandomFloatProcessesKeepEveryBit) {
                         EXPECT_EQ(m.dm["@KGN@LD@" + par], std::bit_cast<uint32_t>(p.m_Outputs[k]))
                             << par << " on the " << processor << " at level " << level << ", priority "
                             << priority << " of seed " << seed << ":\n"
+                            <<
+                            [&] {
+                                std::string inputs;
+                                for (int n = 1; n <= RandomFloatProcess::kInputs; ++n)
+                                    inputs += "FPAR_" + std::to_string(n) + " = " +
+                                              port::FormatGcvt(p.m_Inputs[n], 9) + "\n";
+                                return inputs;
+                            }()
                             << p.m_Statements;
                     }
                 }
