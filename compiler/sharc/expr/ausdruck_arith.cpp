@@ -458,8 +458,26 @@ std::string CAusdruck_adsp::EmitLibraryCall(int, const std::string& dest, const 
         SaveRoutineRegisters_adsp(code, set.registers, [&](const std::string& x) {
             return (!high && (x == "I8" || x == "M8")) || IsRegisterFree_adsp(x) || x == "I0";
         });
-    code += "I7 = " + left + ";\n";
-    code += "I6 = " + right + ";\n";
+    // The arguments go to I7 and I6: an address already in one of them is
+    // read before it is written over.
+    std::string result = dest;
+    if ((dest == "I7" && left != "I7") || (dest == "I6" && right != "I6")) {
+        result = AllocRRegister_adsp(1);
+        code += result + " = " + dest + ";\n";
+    }
+    if (right == "I7" && left != "I7") {
+        std::string swap;
+        if (left == "I6") {
+            swap = AllocRRegister_adsp(1);
+            code += swap + " = I6;\n";
+        }
+        code += "I6 = I7;\n";
+        code += "I7 = " + (swap.empty() ? left : swap) + ";\n";
+        FreeRegister_adsp(swap);
+    } else {
+        code += "I7 = " + left + ";\n";
+        code += "I6 = " + right + ";\n";
+    }
     MarkRegisterInUse_adsp("I6");
     MarkRegisterInUse_adsp("I7");
     std::string a = AllocRRegister_adsp(1);
@@ -486,8 +504,9 @@ std::string CAusdruck_adsp::EmitLibraryCall(int, const std::string& dest, const 
         FreeRegister_adsp(c);
     }
     code += b + " = " + a + ";\n";
-    code += a + " = " + dest + ";\n";
+    code += a + " = " + result + ";\n";
     code += "DM( 3 , " + b + " ) = " + a + ";\n";
+    if (result != dest) FreeRegister_adsp(result);
     if (high) {
         if (i1Borrowed) {
             code += a + " = DM( " + i1Temporary + " ,I0 ) ;\n";

@@ -838,18 +838,19 @@ bool InnermostGroup(const std::string& text, size_t& begin, size_t& end) {
     return false;
 }
 
-// The type a text of scalar variables and numbers computes in: INTEGER
-// when each is one, FLOAT when one is, 0 for any other text (a DOUBLE, a
-// STRING, a name the map does not hold, a call, whose arguments have types
-// of their own). The groups of a text that is one element stand in its
-// indices, which are INTEGER.
-int TypeOfOperands(const std::string& text) {
+// The type a part of a text of scalar variables and numbers computes in:
+// INTEGER when each is one in an integer compile, FLOAT when one is or the
+// compile is a FLOAT one, 0 for any other text (a DOUBLE, a STRING, a name
+// the map does not hold, a call, whose arguments have types of their own).
+// The groups of a text that is one element stand in its indices, which are
+// INTEGER.
+int TypeOfOperands(const std::string& text, int compileType) {
     const size_t bracket = text.find('[');
     if (bracket != std::string::npos)
         return bracket > 0 && IsNameChar(text[0]) && GroupEnd(text, bracket) == text.size()
                    ? kTypeInteger_adsp
                    : 0;
-    int type = kTypeInteger_adsp;
+    int type = compileType == kTypeFloat_adsp ? kTypeFloat_adsp : kTypeInteger_adsp;
     for (size_t p = 0; p < text.size();) {
         if (!IsNameChar(text[p])) {
             ++p;
@@ -892,32 +893,35 @@ bool LeavesContextRegisters() {
            untouched(24, 31) >= 1;
 }
 
-// `compile` of the text; when the registers run out on the way, the
-// innermost call or element goes to a memory temporary first, as a long sum
-// keeps its terms, then the innermost group, computed in the type of the
-// whole text, until the rest fits. A line that fits is compiled as before.
+// Set while a line that its spills alone do not fit is compiled again: the
+// arguments of its calls and the indices of its elements then spill inside
+// them, each in the type its own compile computes in.
+thread_local bool t_SpillingArguments = false;
+
+template <class Flag> struct FlagScope {
+    Flag& flag;
+    const Flag saved;
+    FlagScope(Flag& f, Flag value) : flag(f), saved(f) { flag = value; }
+    ~FlagScope() { flag = saved; }
+};
+
+// The spills of a text that `compile` found too long: the innermost call or
+// element goes to a memory temporary first, as a long sum keeps its terms,
+// then the innermost group, computed in the type of the whole text
+// (`compileType` for a FLOAT compile), until the rest fits. False when
+// nothing is left to spill.
 template <class Compile>
-std::string WithSpills(const std::string& expression, int processorCode, Compile compile) {
-    if (t_Spilling || t_DriverCompiles > 0) return compile(expression);
-    const SpillState state;
-    g_RegisterPoolExhausted_adsp = false;
-    try {
-        return compile(expression);
-    } catch (CCompilerexception& e) {
-        if (e.m_ErrorNumber != 1 || !g_RegisterPoolExhausted_adsp) throw;
-    }
-    struct Scope {
-        Scope() { t_Spilling = true; }
-        ~Scope() { t_Spilling = false; }
-    } scope;
+bool CompileWithTemporaries(const std::string& expression, int processorCode, int compileType,
+                            Compile compile, std::string& out) {
+    FlagScope<bool> spilling(t_Spilling, true);
     std::string text = RemoveBlanks(expression), code;
-    state.Restore();
     for (;;) {
         size_t begin = 0, end = 0;
-        int type = kTypeInteger_adsp;
+        // A DOUBLE text's calls are DOUBLE ones.
+        int type = compileType == kTypeDouble_adsp ? kTypeDouble_adsp : kTypeInteger_adsp;
         if (!InnermostUnit(text, begin, end)) {
-            if (!InnermostGroup(text, begin, end)) RaiseCompileError(kErrorTooComplex);
-            type = TypeOfOperands(text);
+            if (!InnermostGroup(text, begin, end)) return false;
+            type = TypeOfOperands(text, compileType);
         }
         const std::string unit = text.substr(begin, end - begin);
         if (type == kTypeInteger_adsp)
@@ -935,8 +939,19 @@ std::string WithSpills(const std::string& expression, int processorCode, Compile
             temporary = NewIntTemporary_adsp(code);
             code += "DM(" + temporary + ",I0) = " + reg + ";\n";
             FreeRegister_adsp(reg);
+        } else if (type == kTypeDouble_adsp) {
+            // Its address in the workspace is where the value goes.
+            temporary = NewDoubleTemporary_adsp(code);
+            const std::string address = AllocRRegister_adsp(1), offset = AllocRRegister_adsp(1);
+            const std::string index = AllocIRegister_adsp(1);
+            code += address + " = I0;\n" + offset + " = " + temporary + " ;\n";
+            code += address + " = " + address + " + " + offset + " ;\n" + index + " = " + address + " ;\n";
+            FreeRegister_adsp(address);
+            FreeRegister_adsp(offset);
+            code += CompileDoubleExpression_adsp(unit, index, processorCode);
+            FreeRegister_adsp(index);
         } else {
-            RaiseCompileError(kErrorTooComplex);
+            return false;
         }
         const std::string name = temporary.substr(7);
         g_VariableMap[name] = temporary;
@@ -948,7 +963,10 @@ std::string WithSpills(const std::string& expression, int processorCode, Compile
             std::string rest = compile(text);
             // A part that takes the last registers the context save works
             // with goes to a temporary too.
-            if (LeavesContextRegisters() || !roomBefore) return code + rest;
+            if (LeavesContextRegisters() || !roomBefore) {
+                out = code + rest;
+                return true;
+            }
         } catch (CCompilerexception& e) {
             if (e.m_ErrorNumber != 1 || !g_RegisterPoolExhausted_adsp) throw;
         }
@@ -956,11 +974,63 @@ std::string WithSpills(const std::string& expression, int processorCode, Compile
     }
 }
 
+bool OutOfRegisters(const CCompilerexception& e) {
+    return e.m_ErrorNumber == 1 && g_RegisterPoolExhausted_adsp;
+}
+
+// `compile` of the text, computing in `compileType`; where the registers run
+// out on the way, with parts of it in memory temporaries. A line that fits
+// is compiled as before, and so is one that its own spills make fit.
+template <class Compile>
+std::string WithSpills(const std::string& expression, int processorCode, int compileType, Compile compile) {
+    const bool inner = t_Spilling || t_DriverCompiles > 0;
+    if (inner && !t_SpillingArguments) return compile(expression);
+    const SpillState state;
+    const bool exhausted = g_RegisterPoolExhausted_adsp;
+    g_RegisterPoolExhausted_adsp = false;
+    try {
+        std::string code = compile(expression);
+        if (inner) g_RegisterPoolExhausted_adsp = exhausted;
+        return code;
+    } catch (CCompilerexception& e) {
+        if (!OutOfRegisters(e)) throw;
+    }
+    std::string code;
+    if (inner) {
+        // The caller spills its own parts where this one has none left.
+        state.Restore();
+        if (!CompileWithTemporaries(expression, processorCode, compileType, compile, code)) {
+            g_RegisterPoolExhausted_adsp = true;
+            RaiseCompileError(1);
+        }
+        g_RegisterPoolExhausted_adsp = exhausted;
+        return code;
+    }
+    try {
+        state.Restore();
+        if (CompileWithTemporaries(expression, processorCode, compileType, compile, code)) return code;
+    } catch (CCompilerexception& e) {
+        if (!OutOfRegisters(e)) throw; // a call or element that did not fit alone
+    }
+    FlagScope<bool> arguments(t_SpillingArguments, true);
+    state.Restore();
+    g_RegisterPoolExhausted_adsp = false;
+    try {
+        return compile(expression);
+    } catch (CCompilerexception& e) {
+        if (!OutOfRegisters(e)) throw;
+    }
+    state.Restore();
+    if (!CompileWithTemporaries(expression, processorCode, compileType, compile, code))
+        RaiseCompileError(kErrorTooComplex);
+    return code;
+}
+
 } // namespace
 
 int SpilledExpressionType_adsp(const std::string& expression, int processorCode, int dataType) {
     DryRun([&] {
-        WithSpills(expression, processorCode, [&](const std::string& text) {
+        WithSpills(expression, processorCode, dataType, [&](const std::string& text) {
             int type = dataType;
             std::string code = CompileExpression_adsp(text, "R0", processorCode, type);
             dataType = type;
@@ -972,14 +1042,14 @@ int SpilledExpressionType_adsp(const std::string& expression, int processorCode,
 
 std::string CompileIntegerExpression_adsp(const std::string& expression, const std::string& target,
                                           int processorCode) {
-    return WithSpills(expression, processorCode, [&](const std::string& text) {
+    return WithSpills(expression, processorCode, kTypeInteger_adsp, [&](const std::string& text) {
         return CompileIntegerOnce(text, target, processorCode);
     });
 }
 
 std::string CompileFloatExpression_adsp(const std::string& expression, const std::string& target,
                                         int processorCode) {
-    return WithSpills(expression, processorCode,
+    return WithSpills(expression, processorCode, kTypeFloat_adsp,
                       [&](const std::string& text) { return CompileFloatOnce(text, target, processorCode); });
 }
 
@@ -999,8 +1069,10 @@ std::string CompileStringExpression_adsp(const std::string& expression, const st
 
 std::string CompileDoubleExpression_adsp(const std::string& expression, const std::string& target,
                                          int processorCode) {
-    int dataType = kTypeDouble_adsp;
-    return CompileExpression_adsp(expression, target, processorCode, dataType);
+    return WithSpills(expression, processorCode, kTypeDouble_adsp, [&](const std::string& text) {
+        int dataType = kTypeDouble_adsp;
+        return CompileExpression_adsp(text, target, processorCode, dataType);
+    });
 }
 
 int ExtractLoadedConstant_adsp(const std::string& code, int, std::string& constant) {

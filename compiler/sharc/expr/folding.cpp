@@ -18,7 +18,7 @@ namespace {
 
 using Iter = CAusdruckList_adsp::iterator;
 
-bool IsOp(const CAusdruckList_adsp& list, Iter it, const char* text) {
+inline bool IsOp(const CAusdruckList_adsp& list, Iter it, const char* text) {
     return it != list.end() && (*it)->GetKind() == CAusdruck_adsp::kOperator && (*it)->GetName() == text;
 }
 bool IsKind(const CAusdruckList_adsp& list, Iter it, int kind) {
@@ -97,6 +97,27 @@ bool Step2(CAusdruckList_adsp& list, int& dataType) {
     return false;
 }
 
+// The first token of the operand that ends at `last`: the token itself,
+// or the "(" of the group it closes; end() when the group does not open.
+Iter OperandStart(CAusdruckList_adsp& list, Iter last) {
+    if ((*last)->GetKind() != CAusdruck_adsp::kClose) return last;
+    int depth = 0;
+    for (Iter it = last;; --it) {
+        const int kind = (*it)->GetKind();
+        if (kind == CAusdruck_adsp::kClose) ++depth;
+        if (kind == CAusdruck_adsp::kOpen && --depth == 0) return it;
+        if (it == list.begin()) return list.end();
+    }
+}
+
+// A small exponent that multiplies out: 2 to 5, else 0.
+int SmallExponent(const CAusdruckList_adsp& list, Iter e) {
+    if (!IsKind(list, e, CAusdruck_adsp::kConstant)) return 0;
+    const std::string exponent = (*e)->GetName();
+    if (exponent != "02" && exponent != "03" && exponent != "04" && exponent != "05") return 0;
+    return exponent[1] - '0';
+}
+
 // Returns false when nothing more is to be expanded.
 bool Step3(CAusdruckList_adsp& list, int firstCall) {
     Iter prev = list.end();
@@ -104,31 +125,56 @@ bool Step3(CAusdruckList_adsp& list, int firstCall) {
         if (!IsOp(list, it, "^") || prev == list.end() || (*prev)->GetKind() == CAusdruck_adsp::kClose)
             continue;
         Iter e = std::next(it);
-        if (!IsKind(list, e, CAusdruck_adsp::kConstant)) continue;
-        std::string exponent = (*e)->GetName();
-        if (exponent != "02" && exponent != "03" && exponent != "04" && exponent != "05") continue;
-        int n = exponent[1] - '0';
+        int n = SmallExponent(list, e);
+        if (n == 0) continue;
         bool slash = prev != list.begin() && IsOp(list, std::prev(prev), "/");
         if (slash && firstCall == 0) return false;
         int processorCode = (*prev)->GetProcessorCode();
         int dummy = 3;
         Iter base = prev;
         Iter after = std::next(e);
+        // "^" binds to the left. In Y ^ X ^ 2 the base is Y ^ X: the chain
+        // before it becomes a group, whose value is squared once it has one.
+        if (base != list.begin() && IsOp(list, std::prev(base), "^")) {
+            if (firstCall == 0) continue;
+            Iter start = base;
+            while (start != list.begin() && IsOp(list, std::prev(start), "^") &&
+                   std::prev(start) != list.begin()) {
+                const Iter operand = OperandStart(list, std::prev(std::prev(start)));
+                if (operand == list.end()) break;
+                start = operand;
+            }
+            list.insert(start, Make("(", dummy, processorCode));
+            list.insert(it, Make(")", dummy, processorCode));
+            return true;
+        }
+        // X ^ 3 ^ 2 raises the whole product: a group of its own, or, once
+        // the groups have their values, the product of all the exponents.
+        const bool powerAfter = IsOp(list, after, "^");
+        if (powerAfter && firstCall == 0) {
+            while (IsOp(list, after, "^")) {
+                const int more = SmallExponent(list, std::next(after));
+                if (more == 0 || n * more > 32) break;
+                n *= more;
+                after = std::next(after, 2);
+            }
+            if (IsOp(list, after, "^")) continue;
+        }
         std::vector<std::unique_ptr<CAusdruck_adsp>> copies;
         for (int i = 1; i < n; ++i)
             copies.push_back(std::make_unique<CAusdruck_adsp>(**base));
-        if (n > 2) {
-            (*base)->DetachRegister();
-            for (int i = 0; i + 1 < static_cast<int>(copies.size()); ++i)
-                copies[i]->DetachRegister();
-        }
+        // A register that the base holds is released once, by the last
+        // copy: the product of B and its copy may not lose it on the way.
+        (*base)->DetachRegister();
+        for (int i = 0; i + 1 < static_cast<int>(copies.size()); ++i)
+            copies[i]->DetachRegister();
         list.erase(it, after);
         Iter insertAt = std::next(base);
         for (auto& copy : copies) {
             list.insert(insertAt, Make("*", dummy, processorCode));
             list.insert(insertAt, std::move(copy));
         }
-        if (slash) {
+        if (slash || (powerAfter && firstCall != 0)) {
             list.insert(base, Make("(", dummy, processorCode));
             list.insert(insertAt, Make(")", dummy, processorCode));
         }

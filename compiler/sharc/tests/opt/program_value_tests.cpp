@@ -275,6 +275,36 @@ TEST_F(ProgramValues, EdgesOfTheSource) {
           {14, 69273666},
           {15, 138547332},
           {16, 1}}},
+        // "^" binds to the left, whether its exponent is a number or not:
+        // X ^ 3 ^ 2 is (X ^ 3) ^ 2.
+        {"powers in a chain",
+         "",
+         "PAR_10 = PAR_1 ^ 3 ^ 2\nPAR_11 = PAR_2 ^ 2 ^ 2\nPAR_12 = 2 ^ PAR_2 ^ 2\nPAR_13 = PAR_1 ^ PAR_2 ^ "
+         "2\n"
+         "PAR_14 = 80 / PAR_1 ^ 2 ^ 2\nPAR_15 = PAR_1 ^ 3 ^ 2 ^ 2\nPAR_16 = (PAR_1 + 0) ^ 2 ^ 2\n"
+         "PAR_17 = PAR_1 ^ 2 ^ 2 * PAR_1\nPAR_18 = PAR_1 ^ 2 ^ PAR_2\n"
+         // Multiplied out, the powers of numbers are exact where a FLOAT is not.
+         "PAR_19 = (PAR_5 + 0) ^ 3 ^ 2\nPAR_20 = PAR_5 ^ PAR_6 ^ 2\n",
+         {{1, 2}, {2, 3}, {5, 35}, {6, 3}},
+         {{10, 64},
+          {11, 81},
+          {12, 64},
+          {13, 64},
+          {14, 5},
+          {15, 4096},
+          {16, 16},
+          {17, 32},
+          {18, 64},
+          {19, 1838265625},
+          {20, 1838265625}}},
+        // A group squared is the group times itself, whatever stands beside it.
+        {"squared groups beside other operands",
+         "",
+         "PAR_10 = 5 - 3 * (PAR_2 + 1) ^ 2\nPAR_11 = 5 - 3 * (PAR_2 + 1) ^ 2 / 2\n"
+         "PAR_12 = 7 * (2 + PAR_1) ^ 2 - (2 + PAR_1) ^ 2\nPAR_13 = 7 - PAR_3 - PAR_2 * (PAR_2 - PAR_2) ^ 2\n"
+         "PAR_14 = (7 + 2) ^ 2 - 2 * (7 - PAR_2) ^ 2 * (PAR_1 - 2) ^ 2\n",
+         {{1, 3}, {2, 1}, {3, 5}},
+         {{10, -7}, {11, -1}, {12, 150}, {13, 2}, {14, 81 - 2 * 36 * 1}}},
     };
     ExpectValues(*this, cases, [&](const Case& c, const Road& road, std::string& failure) {
         return Event(c.declarations, c.statements, road.processor, road.level, failure, road.priority,
@@ -493,7 +523,8 @@ TEST_F(ProgramValues, RandomProcessesKeepTheirValuesAtEveryPriorityAndPlace) {
 // the inputs, standing as any operand; negations, NOT, ABSI and the shifts,
 // nested into one another; edge values (0, -1, the least integer) beside
 // compares; assignments chosen by IF and ELSE on signed compares; FUNCTION
-// calls inside expressions, a SUB adding to an input or element it is
+// calls inside expressions; built-ins, FUNCTIONs and indices of chains that
+// take the registers; a SUB adding to an input or element it is
 // given by address, and one adding to an element of a whole array it is
 // given; a local array beside the DATA structure.
 class RandomWideProcess {
@@ -600,7 +631,9 @@ private:
             for (int k = 0; k < parts; ++k) {
                 const int c = Pick(6);
                 const bool folded = Pick(5) == 0;
-                const Term a = folded ? Constant() : Expression(2),
+                const Term a = folded         ? Constant()
+                               : Pick(6) == 0 ? DeepArgument()
+                                              : Expression(2),
                            b = Pick(3) == 0 ? Constant() : Expression(2);
                 text[k] = "(" + a.text + " " + tarvo_test::kRelations[c] + " " + b.text + ")";
                 value[k] = tarvo_test::RelationHolds(c, a.value, b.value);
@@ -630,7 +663,7 @@ private:
             s.element = s.local ? index.value & 7 : index.value;
             s.value = value.value;
         } else {
-            const Term value = Pick(4) == 0 ? Deep(6 + Pick(6)) : Expression(3);
+            const Term value = Pick(4) == 0 ? (Pick(2) ? Deep(6 + Pick(6)) : DeepArgument()) : Expression(3);
             s.text = "PAR_" + std::to_string(par) + " = " + value.text + "\n";
             s.par = par;
             s.value = value.value;
@@ -754,6 +787,19 @@ private:
         const std::string op = kOps[Pick(6)];
         const Term b = Deep(depth - 1);
         return {"(" + a.text + " " + op + " " + b.text + ")", Apply(op, a.value, b.value)};
+    }
+    // A chain of `Deep` as the argument of a built-in or FUNCTION, or in
+    // an index, alone or beside another operand.
+    Term DeepArgument() {
+        const Term d = Deep(6 + Pick(6));
+        Term t = Unary(d);
+        if (Pick(3) == 0) {
+            const int32_t index = d.value & 15;
+            t = {"DATA_1[(" + d.text + ") AND 15]", m_data[index]};
+        }
+        if (Pick(2) == 0) return t;
+        const Term b = Leaf();
+        return {"(" + t.text + " + " + b.text + ")", Apply("+", t.value, b.value)};
     }
     Term Expression(int depth) {
         if (depth == 0 || Pick(5) == 0) return Leaf();
@@ -1221,6 +1267,8 @@ TEST_F(ProgramValues, DeepNestsAndElementChainsBuildAndKeepTheirValues) {
     auto shiftRight = [](int32_t v) {
         return v >= 32 || v <= -32 ? 0 : static_cast<int32_t>(1u >> (v & 31));
     };
+    const std::string chain = Nest("(PAR_1*7/PAR_2)-(", ")", 9, "PAR_1");
+    const int32_t chainValue = value([&](int32_t v) { return a * 7 / b - v; }, 9, a);
     const struct {
         std::string statement;
         int32_t expected;
@@ -1245,16 +1293,46 @@ TEST_F(ProgramValues, DeepNestsAndElementChainsBuildAndKeepTheirValues) {
          value([&](int32_t v) { return Wrap(int64_t{a * 3 / b} * v); }, 10, b)},
         {"PAR_10 = DATA_1[(" + Nest("(PAR_1 * 7 / PAR_2) - (", ")", 9, "PAR_1") + ") AND 7]",
          element(value([&](int32_t v) { return a * 7 / b - v; }, 9, a))},
+        // A FLOAT line or compare computes its integer groups as FLOATs,
+        // those in temporaries too: 7.5 - (7.5 - 5) is 5, 7.5 - 5 is 2.5.
+        {"X = " + Nest("(PAR_1*3/PAR_3) - (", ")", 11, "PAR_1") + "\nIF (X > 2.25) THEN\nPAR_10 = 1\nENDIF",
+         1},
+        {"X = 4.75\nIF (" + Nest("(PAR_1*3/PAR_3) - (", ")", 10, "PAR_1") + " > X) THEN\nPAR_10 = 1\nENDIF",
+         1},
+        // A built-in's or routine's argument, an index, of such groups: where
+        // the line's own spills leave too few registers, the argument's groups
+        // wait in temporaries inside the call, in the type of its compile.
+        {"PAR_10 = ABSI(" + chain + ")", std::abs(chainValue)},
+        {"PAR_10 = ABSI(" + chain + ") + 1", std::abs(chainValue) + 1},
+        {"PAR_10 = SHIFT_LEFT(" + chain + ", 2)", chainValue * 4},
+        {"PAR_10 = NOT(" + chain + ")", ~chainValue},
+        {"PAR_10 = ABSI(SHIFT_LEFT(" + Nest("(PAR_1*7/PAR_2)-(", ")", 8, "PAR_1") + ", 1))", 2 * a},
+        {"PAR_10 = DATA_1[(ABSI(" + chain + ") + 3) AND 7]", element(std::abs(chainValue) + 3)},
+        {"PAR_10 = DATA_1[(" + chain + " + 3) AND 7] + 1", element(chainValue + 3) + 1},
+        {"DATA_1[(ABSI(" + chain + ") + 3) AND 7] = 99\nPAR_10 = DATA_1[3]", 99},
+        {"IF (ABSI(" + chain + ") = 16) THEN\nPAR_10 = 1\nENDIF", 1},
+        {"DO\nPAR_10 = PAR_10 + 1\nUNTIL (ABSI(" + chain + ") < PAR_10)", std::abs(chainValue) + 1},
+        {"FOR I = 1 TO ABSI(" + chain + ")\nPAR_10 = PAR_10 + 1\nNEXT I", std::abs(chainValue)},
+        {"ADDTO(PAR_10, ABSI(" + chain + "))", std::abs(chainValue)},
+        {"PAR_10 = TWICE(ABSI(" + chain + "))", 2 * std::abs(chainValue)},
+        // -11.67 - 5 in FLOAT: its magnitude above 16.5, its root above 4.05.
+        {"X = ABSF(" + chain + ")\nIF (X > 16.5) THEN\nPAR_10 = 1\nENDIF", 1},
+        {"X = SQRT(ABSF(" + chain + "))\nIF (X > 4.05) THEN\nPAR_10 = 1\nENDIF", 1},
     };
     for (const auto& row : rows)
-        ASSERT_LT(row.statement.size(), 255u) << row.statement;
+        for (size_t start = 0, end; start < row.statement.size(); start = end + 1) {
+            end = std::min(row.statement.find('\n', start), row.statement.size());
+            ASSERT_LT(end - start, 255u) << row.statement;
+        }
     for (int processor : {21062, 21160})
         for (int level : {0, 1, 2})
             for (int priority : {0, 1})
                 for (const auto& row : rows) {
                     std::string failure;
                     const Lines event =
-                        Event("GLOBAL DATA_1[8] AS INTEGER\nDIM I AS LONG\n",
+                        Event("GLOBAL DATA_1[8] AS INTEGER\nDIM I AS LONG\nDIM X AS FLOAT\n"
+                              "SUB ADDTO(T, V)\nT = T + V\nENDSUB\n"
+                              "FUNCTION TWICE(P) AS INTEGER\nTWICE = 2 * P\nENDFUNCTION\n",
                               "FOR I = 0 TO 7\nDATA_1[I] = I * 3 + 1\nNEXT I\n" + row.statement + "\n",
                               processor, level, failure, priority);
                     ASSERT_EQ(failure, "") << row.statement << " on the " << processor << " at level "
@@ -1265,6 +1343,7 @@ TEST_F(ProgramValues, DeepNestsAndElementChainsBuildAndKeepTheirValues) {
                     m.mem[(processor == 21160 ? 0x50131u : 0x30131u)] = kDataBase;
                     m.dm[Par(1)] = static_cast<uint32_t>(a);
                     m.dm[Par(2)] = static_cast<uint32_t>(b);
+                    m.dm[Par(3)] = 2;
                     ASSERT_TRUE(m.Run()) << m.fault;
                     EXPECT_EQ(static_cast<int32_t>(m.dm[Par(10)]), row.expected)
                         << row.statement << " on the " << processor << " at level " << level << ", priority "
@@ -1384,7 +1463,7 @@ public:
             m_Inputs[n] = Pick(3) ? kSpecial[Pick(8)]
                                   : static_cast<float>(static_cast<int>(m_Rng() % 8001) - 4000) / 1000.0f;
         for (int n = 0; n < kStatements; ++n) {
-            const FloatTerm t = Expression(2 + Pick(3));
+            const FloatTerm t = Pick(4) == 0 ? DeepArgument() : Expression(2 + Pick(3));
             m_Statements += "FPAR_" + std::to_string(kFirstOutput + n) + " = " + t.text + "\n";
             m_Outputs.push_back(t.value);
         }
@@ -1411,37 +1490,56 @@ private:
         const auto& [a, x] = kArguments[Pick(5)];
         switch (Pick(5)) {
         case 0:
-            return {std::string("SIN(") + a + ")", F(std::sin(F(x)))};
+            return {std::string("SIN(") + a + ")", F(std::sin(x))};
         case 1:
-            return {std::string("COS(") + a + ")", F(std::cos(F(x)))};
+            return {std::string("COS(") + a + ")", F(std::cos(x))};
         case 2:
-            return {std::string("SQRT(") + a + ")", F(std::sqrt(F(x)))};
+            return {std::string("SQRT(") + a + ")", F(std::sqrt(x))};
         case 3:
-            return {std::string("LN(") + a + ")", F(std::log(F(x)))};
+            return {std::string("LN(") + a + ")", F(std::log(x))};
         default:
-            return {std::string("EXP(") + a + ")", F(std::exp(F(x)))};
+            return {std::string("EXP(") + a + ")", F(std::exp(x))};
         }
     }
     // A built-in run at run time, on an argument inside its domain.
+    // The routines compute in double and round once, as the text machine's do:
+    // the float overloads of the C library may round otherwise.
     FloatTerm RunTime(const FloatTerm& a) {
         switch (Pick(6)) {
         case 0:
-            return {"SIN(" + a.text + ")", F(std::sin(a.value))};
+            return {"SIN(" + a.text + ")", F(std::sin(double{a.value}))};
         case 1:
-            return {"COS(" + a.text + ")", F(std::cos(a.value))};
+            return {"COS(" + a.text + ")", F(std::cos(double{a.value}))};
         case 2:
-            return {"SQRT(ABSF(" + a.text + "))", F(std::sqrt(std::fabs(a.value)))};
+            return {"SQRT(ABSF(" + a.text + "))", F(std::sqrt(double{std::fabs(a.value)}))};
         case 3: {
             const float inner = F(double{std::fabs(a.value)} + 1.0);
-            return {"LN(ABSF(" + a.text + ") + 1.0)", F(std::log(inner))};
+            return {"LN(ABSF(" + a.text + ") + 1.0)", F(std::log(double{inner}))};
         }
         case 4: {
-            const float inner = F(std::sin(a.value));
-            return {"EXP(SIN(" + a.text + "))", F(std::exp(inner))};
+            const float inner = F(std::sin(double{a.value}));
+            return {"EXP(SIN(" + a.text + "))", F(std::exp(double{inner}))};
         }
         default:
             return {"ABSF(" + a.text + ")", std::fabs(a.value)};
         }
+    }
+    // Operands nested to the right, each waiting in a register for the
+    // rest, alone or as a built-in's argument.
+    FloatTerm Deep(int depth) {
+        const FloatTerm a = Leaf();
+        if (depth == 0) return a;
+        static const char* const kOps[] = {"+", "-", "*"};
+        const int op = Pick(3);
+        const FloatTerm b = Deep(depth - 1);
+        const double v = op == 0   ? double{a.value} + b.value
+                         : op == 1 ? double{a.value} - b.value
+                                   : double{a.value} * b.value;
+        return {"(" + a.text + " " + kOps[op] + " " + b.text + ")", F(v)};
+    }
+    FloatTerm DeepArgument() {
+        const FloatTerm d = Deep(8 + Pick(6));
+        return Pick(2) ? RunTime(d) : d;
     }
     FloatTerm Expression(int depth) {
         if (depth == 0) return Leaf();
@@ -1470,7 +1568,7 @@ private:
 };
 
 TEST_F(ProgramValues, RandomFloatProcessesKeepEveryBit) {
-    for (uint32_t seed = 1; seed <= 24; ++seed) {
+    for (uint32_t seed = 1; seed <= uint32_t(tarvo_test::TestRounds(24)); ++seed) {
         const RandomFloatProcess p(seed);
         for (int processor : {21062, 21160})
             for (int level : {0, 1, 2})
@@ -1490,6 +1588,14 @@ TEST_F(ProgramValues, RandomFloatProcessesKeepEveryBit) {
                         EXPECT_EQ(m.dm["@KGN@LD@" + par], std::bit_cast<uint32_t>(p.m_Outputs[k]))
                             << par << " on the " << processor << " at level " << level << ", priority "
                             << priority << " of seed " << seed << ":\n"
+                            <<
+                            [&] {
+                                std::string inputs;
+                                for (int n = 1; n <= RandomFloatProcess::kInputs; ++n)
+                                    inputs += "FPAR_" + std::to_string(n) + " = " +
+                                              port::FormatGcvt(p.m_Inputs[n], 9) + "\n";
+                                return inputs;
+                            }()
                             << p.m_Statements;
                     }
                 }
@@ -1616,15 +1722,20 @@ private:
             return {"(" + a.text + ")", a.value, 3};
         }
     }
-    // A power of a leaf with a small exponent, which becomes a product, or
-    // of a number, which folds; only one within the range, where the two agree.
+    // A power of a leaf or a group with a small exponent, which becomes a
+    // product, or of a number, which folds, now and then raised again
+    // ((X ^ 2) ^ 3 as X ^ 2 ^ 3); only one within the range, where the two
+    // agree.
     FoldTerm Power() {
         for (;;) {
-            const FoldTerm base = Leaf();
-            const int exponent = 2 + Pick(4);
-            const double p = std::pow(static_cast<double>(base.value), exponent);
-            if (std::fabs(p) < 2147483648.0)
-                return {base.text + " ^ " + std::to_string(exponent), static_cast<int32_t>(p), 4};
+            // The base a leaf, or a group, which waits in a temporary.
+            const FoldTerm base = Pick(3) == 0 ? Group(Expression(1)) : Leaf();
+            const int exponent = 2 + Pick(4), again = Pick(3) == 0 ? 2 + Pick(2) : 1;
+            const double p = std::pow(static_cast<double>(base.value), exponent * again);
+            if (std::fabs(p) >= 2147483648.0) continue;
+            std::string text = base.text + " ^ " + std::to_string(exponent);
+            if (again > 1) text += " ^ " + std::to_string(again);
+            return {text, static_cast<int32_t>(p), 4};
         }
     }
     FoldTerm Expression(int depth) {
@@ -1731,8 +1842,9 @@ struct DoubleTerm {
 };
 
 // Random processes of DOUBLE variables: assigned from INTEGER and FLOAT
-// inputs, from numbers and from expressions of the DOUBLEs and numbers,
-// written with as few parentheses as the levels allow; compared in IF
+// inputs, from numbers and from expressions of the DOUBLEs and numbers
+// and their ABSD, nested into one another, written with as few parentheses
+// as the levels allow; compared in IF
 // and ELSE, alone or beside a compare of INTEGERs, whose registers the
 // routines must not change; stored back into INTEGER and FLOAT inputs.
 class RandomDoubleProcess {
@@ -1782,7 +1894,7 @@ public:
                     }
                     const DoubleTerm a = Expression(1 + Pick(2)), b = Expression(1);
                     // Numbers alone compare as FLOAT.
-                    numbersAlone = numbersAlone || (a.text + b.text).find('D') == std::string::npos;
+                    numbersAlone = numbersAlone || !NamesAVariable(a.text + b.text);
                     text[k] = "(" + a.text + " " + tarvo_test::kRelations[relation] + " " + b.text + ")";
                     holds[k] = tarvo_test::RelationHolds(relation, a.value, b.value);
                 }
@@ -1835,8 +1947,20 @@ private:
     static DoubleTerm Group(const DoubleTerm& t) {
         return t.level == 3 ? t : DoubleTerm{"(" + t.text + ")", t.value, 3};
     }
+    // Whether the text reads one of the DOUBLE variables, not numbers alone.
+    static bool NamesAVariable(const std::string& text) {
+        for (size_t at = text.find('D'); at != std::string::npos; at = text.find('D', at + 1))
+            if (at + 1 < text.size() && std::isdigit(static_cast<unsigned char>(text[at + 1]))) return true;
+        return false;
+    }
     DoubleTerm Expression(int depth) {
         if (depth == 0 || Pick(5) == 0) return Leaf();
+        if (Pick(5) == 0) {
+            // Its magnitude, the sign bit of a NaN cleared too.
+            const DoubleTerm a = Expression(depth - 1);
+            if (!NamesAVariable(a.text)) return a;
+            return {"ABSD(" + a.text + ")", std::fabs(a.value), 3};
+        }
         static const char* const kOps[] = {"+", "-", "*", "/"};
         const int op = Pick(4);
         const int level = op >= 2 ? 2 : 1;
@@ -1844,7 +1968,7 @@ private:
         DoubleTerm b = Expression(depth - 1);
         // A division by numbers of 0 is refused (error 99); by a DOUBLE of
         // 0 it gives an infinity or a NaN.
-        if (op == 3 && b.value == 0 && b.text.find('D') == std::string::npos) b = {"3.0", 3.0, 3};
+        if (op == 3 && b.value == 0 && !NamesAVariable(b.text)) b = {"3.0", 3.0, 3};
         const double v = op == 0   ? a.value + b.value
                          : op == 1 ? a.value - b.value
                          : op == 2 ? a.value * b.value
@@ -1853,7 +1977,7 @@ private:
         const std::string right = b.level > level ? b.text : Group(b).text;
         const std::string text = left + " " + kOps[op] + " " + right;
         // Numbers alone that overflow are refused (error 99).
-        if (!std::isfinite(v) && text.find('D') == std::string::npos) return Leaf();
+        if (!std::isfinite(v) && !NamesAVariable(text)) return Leaf();
         return {text, v, level};
     }
 
@@ -1884,21 +2008,89 @@ TEST_F(ProgramValues, RandomDoubleProcessesComputeInBinary64) {
                         m.dm["@KGN@LD@FPAR_" + std::to_string(n)] = std::bit_cast<uint32_t>(p.floats[n]);
                     }
                     ASSERT_TRUE(m.Run()) << m.fault;
+                    std::string inputs;
+                    for (int n = 1; n <= RandomDoubleProcess::kInputs; ++n)
+                        inputs += "PAR_" + std::to_string(n) + " = " + std::to_string(p.ints[n]) + ", FPAR_" +
+                                  std::to_string(n) + " = " + port::FormatGcvt(p.floats[n], 9) + "\n";
                     const std::string road = " on the " + std::to_string(processor) + " at level " +
                                              std::to_string(level) + ", priority " +
                                              std::to_string(priority) + " of seed " + std::to_string(seed) +
-                                             ":\n" + p.statements;
+                                             ":\n" + inputs + p.statements;
                     for (const auto& [n, v] : p.parOutputs)
                         EXPECT_EQ(static_cast<int32_t>(m.dm[Par(n)]), v) << "PAR_" << n << road;
-                    for (const auto& [n, bits] : p.fparOutputs)
-                        EXPECT_EQ(m.dm["@KGN@LD@FPAR_" + std::to_string(n)], bits) << "FPAR_" << n << road;
+                    // Of two NaN operands an operation gives either: a NaN
+                    // is any NaN.
+                    for (const auto& [n, bits] : p.fparOutputs) {
+                        const uint32_t f = m.dm["@KGN@LD@FPAR_" + std::to_string(n)];
+                        if (std::isnan(std::bit_cast<float>(bits)) && std::isnan(std::bit_cast<float>(f)))
+                            continue;
+                        EXPECT_EQ(f, bits) << "FPAR_" << n << road;
+                    }
                     for (int k = 1; k <= RandomDoubleProcess::kDoubles; ++k) {
                         const double d = DoubleAt(m, m.symbols["@DLN@LDD" + std::to_string(k)]);
+                        if (std::isnan(d) && std::isnan(p.doubles[k])) continue;
                         EXPECT_EQ(std::bit_cast<uint64_t>(d), std::bit_cast<uint64_t>(p.doubles[k]))
                             << "D" << k << " = " << d << ", not " << p.doubles[k] << road;
                     }
                 }
     }
+}
+
+// Nests of ABSD, alone and with operations between: where the index
+// registers run out, the innermost call waits in a DOUBLE temporary.
+TEST_F(ProgramValues, DoubleNestsKeepTheirValues) {
+    const double d1 = 5, d2 = -3;
+    auto nest = [](int depth, double leaf, auto step) {
+        for (int k = 0; k < depth; ++k)
+            leaf = step(leaf);
+        return leaf;
+    };
+    const struct {
+        std::string statement;
+        double expected; // D1 after it, or PAR_10 where `par`
+        bool par = false;
+    } rows[] = {
+        {"D1 = ABSD(ABSD(ABSD(D2)))", 3},
+        {"D1 = " + Nest("ABSD(", " - D1)", 3, "D2"),
+         nest(3, d2, [&](double v) { return std::fabs(v - d1); })},
+        {"D1 = ABSD(D1 - ABSD(D2 - ABSD(D1)))", std::fabs(d1 - std::fabs(d2 - std::fabs(d1)))},
+        {"D1 = ABSD(ABSD(D1) + ABSD(ABSD(ABSD(D2))))", 8},
+        {"D1 = " + Nest("ABSD(", "-D2)", 20, "D1"),
+         nest(20, d1, [&](double v) { return std::fabs(v - d2); })},
+        {"IF (ABSD(ABSD(ABSD(D2) - D1) - D1) = D1 - 2.0) THEN\nPAR_10 = 1\nENDIF", 1, true},
+        // Inside them an operation's routine takes its operands and result
+        // where their addresses already lie in its argument registers.
+        {"D1 = ABSD(ABSD(D2 * 2.5))", 7.5},
+        {"D1 = ABSD(D2 + D1 * D2)\nD1 = D1 - D2", std::fabs(d2 + d1 * d2) - d2},
+        {"IF (ABSD(ABSD(D2 - 1.0)) = 4.0) THEN\nPAR_10 = 1\nENDIF", 1, true},
+    };
+    for (int processor : {21062, 21160})
+        for (int level : {0, 1, 2})
+            for (int priority : {0, 1})
+                for (const auto& row : rows) {
+                    const std::string road = row.statement + " on the " + std::to_string(processor) +
+                                             " at level " + std::to_string(level) + ", priority " +
+                                             std::to_string(priority);
+                    std::string failure;
+                    const Lines event =
+                        Event(DoubleImport(processor) + "DIM D1 AS DOUBLE\nDIM D2 AS DOUBLE\n",
+                              "D1 = PAR_1\nD2 = PAR_2\n" + row.statement + "\n", processor, level, failure,
+                              priority);
+                    ASSERT_EQ(failure, "") << road;
+                    SharcTextMachine m;
+                    std::string unknown;
+                    ASSERT_TRUE(m.Load(event, unknown)) << unknown << "\n" << road;
+                    PlaceArgumentBlock(m);
+                    PlaceDoubles(m, event);
+                    m.libraryCall = RunDoubleRoutine;
+                    m.dm[Par(1)] = static_cast<uint32_t>(static_cast<int32_t>(d1));
+                    m.dm[Par(2)] = static_cast<uint32_t>(static_cast<int32_t>(d2));
+                    ASSERT_TRUE(m.Run()) << m.fault;
+                    if (row.par)
+                        EXPECT_EQ(static_cast<int32_t>(m.dm[Par(10)]), row.expected) << road;
+                    else
+                        EXPECT_EQ(DoubleAt(m, m.symbols["@DLN@LDD1"]), row.expected) << road;
+                }
 }
 
 } // namespace

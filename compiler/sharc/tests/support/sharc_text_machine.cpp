@@ -92,12 +92,13 @@ bool SharcTextMachine::Decode(const std::string& t, Op& op) {
     static const std::regex kIOrM(R"(^[IM]\d+=.*;$)");
     static const std::regex kStorePc(R"(^DM\([^)]*\)=PC;$)");
     static const std::regex kModifySymbol(R"(^M(\d+)=(@[^;]*);$)");
-    static const std::regex kMathCall(R"(^JUMP@CALL_ADDRESS@(1\d);$)");
+    static const std::regex kMathCall(R"(^JUMP@CALL_ADDRESS@(1\d|22);$)");
     static const std::regex kBinary(R"(^R(\d+)=R(\d+)(\+|-|AND|OR|XOR)R(\d+);$)");
     static const std::regex kStep(R"(^R(\d+)=R(\d+)(\+|-)1;$)");
     static const std::regex kNegate(R"(^R(\d+)=-R(\d+);$)");
     static const std::regex kPass(R"(^R(\d+)=PASSR(\d+);$)");
     static const std::regex kNot(R"(^R(\d+)=(NOT|ABS|LEFTZ)R(\d+);$)");
+    static const std::regex kBitOfR(R"(^R(\d+)=(BCLR|BSET)R(\d+)BY([0-9A-F]+);$)");
     static const std::regex kShiftByRegister(R"(^R(\d+)=(ASHIFT|LSHIFT)R(\d+)BYR(\d+);$)");
     static const std::regex kShift(R"(^R(\d+)=(ASHIFT|LSHIFT)R(\d+)BY(-?[0-9A-F]+);$)");
     static const std::regex kToMr(R"(^MRF=R(\d+)\*R(\d+)\(SSI\);$)");
@@ -221,6 +222,8 @@ bool SharcTextMachine::Decode(const std::string& t, Op& op) {
     } else if (std::regex_match(t, m, kNot)) {
         const std::string o = m[2].str();
         op = Op(o == "NOT" ? Kind::Not : o == "ABS" ? Kind::Abs : Kind::Leftz, reg(1), reg(3));
+    } else if (std::regex_match(t, m, kBitOfR)) {
+        op = Op(m[2].str() == "BCLR" ? Kind::BitClearR : Kind::BitSetR, reg(1), reg(3), 0, Hex(m[4].str()));
     } else if (std::regex_match(t, m, kShiftByRegister)) {
         op = Op(Kind::ShiftByRegister, reg(1), reg(3), reg(4), m[2].str() == "ASHIFT" ? 1u : 0u);
     } else if (std::regex_match(t, m, kShift)) {

@@ -1,7 +1,8 @@
 // The one interpreter of generated SHARC text in the SHARC tests, for tests
 // that check what the generated code computes: the integer subset of the
 // expression and loop generators (constants, data memory by symbol, ALU,
-// shifter with LEFTZ, multiplier with MR, COMP of R and F, NOT, ABS, labels and conditional jumps),
+// shifter with LEFTZ, BCLR and BSET, multiplier with MR, COMP of R and F, NOT, ABS,
+// labels and conditional jumps),
 // the single-precision float operations of the division sequences (FLOAT,
 // TRUNC, FIX, RECIPS, products, sums, moves), conditional computes, parallel
 // parts, DATA and string access through I and M registers into a
@@ -9,7 +10,8 @@
 // the optimiser's control flow: delayed branches and library calls with their
 // two delay slots (or a low-priority process's jump to the routine), RTS,
 // and what a routine does where the test gives it; the math built-ins'
-// run-time routines, which change the registers of their save lists.
+// run-time routines and the power's, which change the registers of their
+// save lists.
 // Numbers are hexadecimal, as the assembler reads them.
 // A program is decoded once and then run many times.
 #pragma once
@@ -151,7 +153,9 @@ private:
         Negate,
         Not,
         Abs,
-        Leftz, // the leading zeros, 32 for zero
+        Leftz,     // the leading zeros, 32 for zero
+        BitClearR, // R = BCLR R BY n
+        BitSetR,   // R = BSET R BY n
         Pass,
         ShiftByRegister,
         Ashift,
@@ -175,7 +179,7 @@ private:
         BitClear,
         BitTest,
         LibraryCall,  // a routine that changes nothing the tests look at
-        MathCall,     // run-time routine 10..19 of the math built-ins
+        MathCall,     // run-time routine 10..19 of the math built-ins, 22 of "^"
         ModifySymbol, // Mn = symbol: a word of its own for each symbol
         IndexSymbol,  // In = symbol: its number where `symbols` holds it
         IndexLoad,    // In = DM(symbol)
@@ -254,6 +258,14 @@ private:
     // The math routines: SIN and COS take and give F15, the others F0; each
     // leaves the registers of its save list changed, as the chip's do.
     void MathRoutine(int routine, std::vector<Write>& w) {
+        if (routine == 22) {
+            // The power: base in F0, exponent in F1; the registers of its
+            // save list change.
+            w.push_back({&r[0], Bits(std::pow(AsFloat(r[0]), AsFloat(r[1])))});
+            for (size_t reg = 1; reg < r.size(); ++reg)
+                w.push_back({&r[reg], 0x7F80DEADu});
+            return;
+        }
         static double (*const kFunctions[])(double) = {
             [](double x) { return std::sin(x); },   [](double x) { return std::cos(x); },
             [](double x) { return std::sqrt(x); },  [](double x) { return std::log(x); },
@@ -393,6 +405,12 @@ private:
             break;
         case Kind::Leftz:
             set(static_cast<uint32_t>(std::countl_zero(x)));
+            break;
+        case Kind::BitClearR:
+            set(x & ~(1u << (op.value & 31)));
+            break;
+        case Kind::BitSetR:
+            set(x | 1u << (op.value & 31));
             break;
         case Kind::ShiftByRegister: // the count is the low eight bits, signed
             set(Shift(x, static_cast<int8_t>(y & 0xFF), op.value != 0));
