@@ -316,7 +316,11 @@ bool CTraceWindow::PrintTo(QPrinter& printer) {
 
 void CTraceWindow::OnPrint() {
     const QPrinterInfo info = QPrinterInfo::defaultPrinter();
-    if (info.isNull()) return;
+    if (info.isNull()) {
+        // A button that does nothing looks broken.
+        ShowMessage(this, "There is no default printer: the trace is not printed.", MessageKind::Error);
+        return;
+    }
     QPrinter printer(info);
     PrintTo(printer);
 }

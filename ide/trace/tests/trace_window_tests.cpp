@@ -232,10 +232,11 @@ TEST(TraceWindow, SaveAndPrint) {
     const int pages = PdfPages(dir.filePath("long.pdf"));
     EXPECT_GE(pages, 4);
     EXPECT_LE(pages, 8);
-    // Without a default printer Print does nothing.
+    // Without a default printer Print says so.
     if (QPrinterInfo::defaultPrinter().isNull()) {
         w.m_print->click();
-        EXPECT_EQ(boxes.size(), 1u);
+        ASSERT_EQ(boxes.size(), 2u);
+        EXPECT_EQ(boxes.back(), "There is no default printer: the trace is not printed.");
     }
     SetMessageHook(nullptr);
 }
