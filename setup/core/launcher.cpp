@@ -236,8 +236,14 @@ std::string SetupMenu::ReaderInstallerName() const {
 }
 
 void SetupMenu::OpenPdfDocument(std::string_view suffix) {
-    const auto docs = installer::ListFiles(m_appDir, "*" + std::string(suffix) + ".pdf");
-    if (docs.empty()) return;
+    const std::string pattern = "*" + std::string(suffix) + ".pdf";
+    const auto docs = installer::ListFiles(m_appDir, pattern);
+    if (docs.empty()) {
+        // As for the readme: a menu item that does nothing looks broken.
+        m_platform.MessageBox(m_appDir + pattern + " cannot be shown: no such file.", "Error",
+                              installer::kMbIconWarning | installer::kMbSystemModal);
+        return;
+    }
     const std::string document = m_appDir + docs.front();
     if (!m_host.ShellFindExecutable(document, "/").empty()) {
         m_platform.OpenDocument(document);

@@ -422,9 +422,12 @@ TEST_F(MenuTest, DocumentsOpenWithAViewerOrOfferTheReader) {
     host.viewer = [&](std::string_view) { return installed ? "/usr/bin/viewer" : ""; };
     auto& m = Menu();
 
-    m.I7Click(); // no German document: nothing
-    EXPECT_TRUE(platform.boxes.empty());
+    m.I7Click(); // no German document: said
+    ASSERT_EQ(platform.boxes.size(), 1u);
+    EXPECT_EQ(platform.boxes[0].text, cd + "*ger.pdf cannot be shown: no such file.");
+    EXPECT_EQ(platform.boxes[0].caption, "Error");
     EXPECT_TRUE(platform.openedDocuments.empty());
+    platform.boxes.clear();
 
     m.I6Click(); // no reader folder: the download message
     ASSERT_EQ(platform.boxes.size(), 1u);
