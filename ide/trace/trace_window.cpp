@@ -6,6 +6,7 @@
 #include <QCloseEvent>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFontMetrics>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -274,7 +275,11 @@ void CTraceWindow::OnSave() {
     const QString path =
         QFileDialog::getSaveFileName(this, {}, "TarvoTrace.txt", "Text Files (*.txt);;All Files (*.*)");
     if (path.isEmpty()) return;
-    SaveReportTo(path.endsWith(".txt", Qt::CaseInsensitive) || path.contains('.') ? path : path + ".txt");
+    SaveReportTo(ReportFileName(path));
+}
+
+QString CTraceWindow::ReportFileName(const QString& chosen) {
+    return QFileInfo(chosen).fileName().contains('.') ? chosen : chosen + ".txt";
 }
 
 bool CTraceWindow::PrintTo(QPrinter& printer) {

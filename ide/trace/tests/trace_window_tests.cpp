@@ -193,6 +193,19 @@ TEST(TraceWindow, PollsWhileFillingAndNewValuesRearms) {
     EXPECT_EQ(w.Steps().EventCount(), 0);
 }
 
+// Save adds ".txt" to a file name without an extension, wherever it lies.
+TEST(TraceWindow, SaveAddsTheExtensionToABareName) {
+    const std::pair<QString, QString> cases[] = {
+        {"/data/report", "/data/report.txt"},
+        {"/data/v1.2/report", "/data/v1.2/report.txt"},
+        {"/home/u/.cache/trace", "/home/u/.cache/trace.txt"},
+        {"/data/report.log", "/data/report.log"},
+        {"/data/TarvoTrace.TXT", "/data/TarvoTrace.TXT"},
+    };
+    for (const auto& [chosen, written] : cases)
+        EXPECT_EQ(CTraceWindow::ReportFileName(chosen), written) << chosen.toStdString();
+}
+
 TEST(TraceWindow, SaveAndPrint) {
     App app;
     std::vector<QString> boxes;
