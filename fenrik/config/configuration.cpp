@@ -471,10 +471,14 @@ bool TConfiguration::SaveToFile(const std::string& FileName, bool IsDefault) {
     const std::string text = SaveText(IsDefault);
     // A temporary of a unique name beside the target, then a rename: a
     // failed write never costs the old file, nor a user's file of that name.
+    std::string why;
     const bool ok =
-        !FileName.empty() && port::ReplaceFileBytes(FileName, text, nullptr, port::LinkMode::Replace);
+        !FileName.empty() && port::ReplaceFileBytes(FileName, text, &why, port::LinkMode::Replace);
     if (!ok) {
-        ShowError("File " + FileName + " can not be written.");
+        // The reason names the file again: once in the box is enough.
+        const std::string named = "cannot write " + FileName + ": ";
+        if (why.starts_with(named)) why.erase(0, named.size());
+        ShowError("File " + FileName + " can not be written" + (why.empty() ? "" : ": " + why) + ".");
         return false;
     }
     if (guard != guards_.end()) guards_.erase(guard);

@@ -1,10 +1,12 @@
 #include "config_forms.h"
 
 #include "common.h"
+#include "number_format.h"
 
 #include <algorithm>
 #include <cmath>
 #include <ctime>
+#include <filesystem>
 
 namespace fenrik {
 
@@ -606,22 +608,20 @@ DisplayWindow NewDisplayWindow(const TConfiguration& config) {
 
 // ---- File recording ----------------------------------------------------------
 
+// The name the recorder gives its first file, formed as it forms it: the
+// stored folder mapped to this system's (a drive letter is the home folder),
+// the counter before the extension. A Diadem recording is shown by its
+// header file, the one a user opens.
 std::string FilePathPreview(const FilePathInput& in) {
-    std::string path = in.Directory;
-    if (path.empty() || (path.back() != '\\' && path.back() != '/')) path += '\\';
-    // The extension is the name's last dot and what follows it.
-    const size_t dot = in.Filename.rfind('.');
-    std::string ext = dot == std::string::npos ? "" : in.Filename.substr(dot);
-    path += in.Filename.substr(0, dot);
-    if (in.Timestamp) path += "-" + in.Today;
-    path += "-0";
-    if (in.UseDefaultExt) {
-        if (in.FormatPosition == 2)
-            ext = "." + in.BinaryExt;
-        else if (in.FormatPosition == 0)
-            ext = "." + in.ASCIIExt;
-    }
-    return path + ext;
+    std::string directory = MapStoragePath(in.Directory);
+    if (!directory.empty() && directory.back() != '/') directory.push_back('/');
+    std::filesystem::path base(directory + in.Filename);
+    if (in.FormatPosition == 1)
+        base.replace_extension(".dat");
+    else if (in.UseDefaultExt && (in.FormatPosition == 0 || in.FormatPosition == 2))
+        base.replace_extension("." + (in.FormatPosition == 0 ? in.ASCIIExt : in.BinaryExt));
+    const std::string stem = (base.parent_path() / base.stem()).string();
+    return stem + (in.Timestamp ? "-" + in.Today : std::string()) + "-0" + base.extension().string();
 }
 
 std::string TodayText() {

@@ -91,10 +91,9 @@ void TMainForm::ActSaveConfigExecute() {
     SaveConfiguration();
 }
 
-void TMainForm::SaveConfiguration() {
-    // A file the user chose to keep needs no second box.
-    if (!GConfiguration.SaveToFile(GConfigFileName, false) && !GConfiguration.SaveDeclined())
-        ShowError("Configuration file could not be saved.");
+bool TMainForm::SaveConfiguration() {
+    // A save that fails has said what failed and why in its own box.
+    return GConfiguration.SaveToFile(GConfigFileName, false);
 }
 
 void TMainForm::ActSaveConfigAsExecute() {
@@ -104,9 +103,12 @@ void TMainForm::ActSaveConfigAsExecute() {
     path.replace_extension(".ads");
     std::string name;
     GConfiguration.BuildFileName(path.string(), false, name);
+    // A name that took nothing is not the configuration's file: the next
+    // Save and the one at Exit go where they went before.
+    const std::string before = GConfigFileName;
     GConfigFileName = name;
     StoreWindowLayout();
-    SaveConfiguration();
+    if (!SaveConfiguration()) GConfigFileName = before;
     UpdateCaption();
 }
 

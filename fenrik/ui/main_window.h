@@ -95,7 +95,7 @@ public:
     void ActLoadConfigExecute();
     void ActSaveConfigExecute();
     void ActSaveConfigAsExecute();
-    void SaveConfiguration();
+    bool SaveConfiguration();
     void ActSaveAsDefaultConfigExecute();
     void ActBuildDefaultConfigListExecute();
     void MDefaultConfigEntryClick(int tag);

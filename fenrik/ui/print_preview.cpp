@@ -5,6 +5,7 @@
 #include "main_window.h"
 
 #include <QDateTime>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -171,9 +172,30 @@ void TPrintPreviewForm::BPrintClick() {
     printer.setPageOrientation(QPageLayout::Landscape);
     QPrintDialog dialog(&printer, this);
     if (dialog.exec() != QDialog::Accepted) return;
-    QPainter p(&printer);
-    const QRect page = printer.pageLayout().fullRectPixels(printer.resolution());
-    PaintPage(p, page, printer.resolution() / 25.4, printer.resolution() / 25.4, job_);
+    PrintTo(printer);
+}
+
+bool TPrintPreviewForm::PrintTo(QPrinter& printer) {
+    QPainter p;
+    if (p.begin(&printer)) {
+        const QRect page = printer.pageLayout().fullRectPixels(printer.resolution());
+        PaintPage(p, page, printer.resolution() / 25.4, printer.resolution() / 25.4, job_);
+        p.end();
+    }
+    if (printer.printerState() != QPrinter::Error) return true;
+    // A page that went nowhere would otherwise pass for printed.
+    const QString file = printer.outputFileName();
+    if (file.isEmpty()) {
+        ShowError("The printer " + FromQ(printer.printerName()) +
+                  " did not take the page: nothing was printed.");
+    } else {
+        const QFileInfo folder(QFileInfo(file).absolutePath());
+        ShowError("Nothing was printed to " + FromQ(file) + ": " +
+                  (folder.isDir() ? std::string("it cannot be written there")
+                                  : "the folder " + FromQ(folder.filePath()) + " does not exist") +
+                  ".");
+    }
+    return false;
 }
 
 } // namespace fenrik

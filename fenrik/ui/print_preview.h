@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+class QPrinter;
+
 namespace fenrik {
 
 struct PrintJob {
@@ -40,6 +42,8 @@ public:
     void BuildPage();
     void Edit1Exit();
     void BPrintClick();
+    // The page on `printer`; false, said in a box, when nothing was printed.
+    bool PrintTo(QPrinter& printer);
     // A4 landscape at 4 pixels a millimetre.
     const QImage& Page() const { return page_; }
     const PageLayout& Layout() const { return layout_; }

@@ -25,6 +25,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDialog>
+#include <QDir>
 #include <QDockWidget>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -671,8 +672,36 @@ void COrvelMainFrame::OnFilePrint() {
     if (!v) return;
     QPrintDialog dialog(&Printer(), this);
     if (dialog.exec() != QDialog::Accepted) return;
+    PrintActiveTo(Printer());
+}
+
+bool COrvelMainFrame::PrintActiveTo(QPrinter& printer) {
+    COrvel2View* v = GetActiveSourceView();
+    if (!v) return false;
     v->Highlighter()->HighlightAll();
-    v->print(&Printer());
+    v->print(&printer);
+    if (printer.printerState() != QPrinter::Error) return true;
+    // The print says nothing of a failure itself: without this box a file
+    // that was never written passes for printed.
+    const QString file = printer.outputFileName();
+    if (file.isEmpty()) {
+        ShowMessage(this,
+                    Tr("The printer %1 did not take the document: nothing was printed.",
+                       "Der Drucker %1 hat das Dokument nicht angenommen: nichts wurde gedruckt.")
+                        .arg(printer.printerName()),
+                    MessageKind::Error);
+    } else {
+        const QFileInfo folder(QFileInfo(file).absolutePath());
+        const QString why = !folder.isDir()
+                                ? Tr("the folder %1 does not exist", "der Ordner %1 existiert nicht")
+                                      .arg(QDir::toNativeSeparators(folder.filePath()))
+                                : Tr("it cannot be written there", "sie kann dort nicht geschrieben werden");
+        ShowMessage(this,
+                    Tr("Nothing was printed to %1: %2.", "Nichts wurde nach %1 gedruckt: %2.")
+                        .arg(QDir::toNativeSeparators(file), why),
+                    MessageKind::Error);
+    }
+    return false;
 }
 
 void COrvelMainFrame::OnFilePrintPreview() {

@@ -95,6 +95,8 @@ public:
     void TellDiskNews(CChildFrame* frame);
     bool OnFileSaveAs() { return SaveActive(true); }
     void OnFilePrint();
+    // Prints the active source; false, said in a box, when nothing was printed.
+    bool PrintActiveTo(class QPrinter& printer);
     void OnFilePrintPreview();
     // The printer and page that Print, Print Preview and Print Setup share.
     void OnFilePrintSetup();

@@ -6,6 +6,7 @@
 #include <QCloseEvent>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFontMetrics>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -274,7 +275,11 @@ void CTraceWindow::OnSave() {
     const QString path =
         QFileDialog::getSaveFileName(this, {}, "TarvoTrace.txt", "Text Files (*.txt);;All Files (*.*)");
     if (path.isEmpty()) return;
-    SaveReportTo(path.endsWith(".txt", Qt::CaseInsensitive) || path.contains('.') ? path : path + ".txt");
+    SaveReportTo(ReportFileName(path));
+}
+
+QString CTraceWindow::ReportFileName(const QString& chosen) {
+    return QFileInfo(chosen).fileName().contains('.') ? chosen : chosen + ".txt";
 }
 
 bool CTraceWindow::PrintTo(QPrinter& printer) {
@@ -316,7 +321,11 @@ bool CTraceWindow::PrintTo(QPrinter& printer) {
 
 void CTraceWindow::OnPrint() {
     const QPrinterInfo info = QPrinterInfo::defaultPrinter();
-    if (info.isNull()) return;
+    if (info.isNull()) {
+        // A button that does nothing looks broken.
+        ShowMessage(this, "There is no default printer: the trace is not printed.", MessageKind::Error);
+        return;
+    }
     QPrinter printer(info);
     PrintTo(printer);
 }

@@ -29,6 +29,9 @@ public:
 
     // Writes the report; false (after a box) when the file cannot be written.
     bool SaveReportTo(const QString& path);
+    // The name Save writes for a chosen one: ".txt" added to a name without
+    // an extension of its own (a dot in a folder's name is none).
+    static QString ReportFileName(const QString& chosen);
     // Prints the display text; false after a box when the printer fails.
     bool PrintTo(QPrinter& printer);
 

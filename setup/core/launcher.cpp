@@ -210,8 +210,17 @@ void SetupMenu::I4Click() {
         m_platform.BringToTop(*window);
         return;
     }
+    const std::string readme = m_appDir + "readme.txt";
     pid_t pid;
-    m_platform.StartProcess("notepad.exe " + m_appDir + "readme.txt", pid);
+    if (m_platform.StartProcess("notepad.exe " + readme, pid)) return;
+    // A menu item that does nothing looks broken: say why nothing came up.
+    std::string bytes;
+    const port::FileError error = port::ReadFile(readme, bytes, port::kMaxSourceBytes);
+    m_platform.MessageBox(
+        error == port::FileError::None
+            ? "There was a problem with " + readme
+            : readme + " cannot be shown: " + port::FileErrorText(error, port::kMaxSourceBytes) + ".",
+        "Error", installer::kMbIconWarning | installer::kMbSystemModal);
 }
 
 void SetupMenu::I5Click() {
@@ -227,8 +236,14 @@ std::string SetupMenu::ReaderInstallerName() const {
 }
 
 void SetupMenu::OpenPdfDocument(std::string_view suffix) {
-    const auto docs = installer::ListFiles(m_appDir, "*" + std::string(suffix) + ".pdf");
-    if (docs.empty()) return;
+    const std::string pattern = "*" + std::string(suffix) + ".pdf";
+    const auto docs = installer::ListFiles(m_appDir, pattern);
+    if (docs.empty()) {
+        // As for the readme: a menu item that does nothing looks broken.
+        m_platform.MessageBox(m_appDir + pattern + " cannot be shown: no such file.", "Error",
+                              installer::kMbIconWarning | installer::kMbSystemModal);
+        return;
+    }
     const std::string document = m_appDir + docs.front();
     if (!m_host.ShellFindExecutable(document, "/").empty()) {
         m_platform.OpenDocument(document);

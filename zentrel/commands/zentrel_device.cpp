@@ -162,8 +162,14 @@ std::string BootloaderResultText(int answer) {
 std::string LoadBootloaderFile(const std::string& path) {
     BootloaderImage image;
     switch (ReadBootloaderImage(path, image)) {
-    case BootloaderFileError::Unreadable:
-        return BootloaderResultText(-1) + "\n" + path;
+    case BootloaderFileError::Unreadable: {
+        // Why it could not be read: a wrong name and a folder want different mends.
+        std::string bytes;
+        const port::FileError error = port::ReadFile(path, bytes, port::kMaxSourceBytes);
+        return BootloaderResultText(-1) + "\n" + path +
+               (error == port::FileError::None ? ""
+                                               : ": " + port::FileErrorText(error, port::kMaxSourceBytes));
+    }
     case BootloaderFileError::Unsuitable:
         return BootloaderResultText(10);
     case BootloaderFileError::None:

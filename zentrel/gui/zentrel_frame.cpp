@@ -139,11 +139,7 @@ bool CZentrelFrame::OnStartStop(int process, bool start) {
     if (!(start ? calls.start(process) : calls.stop(process))) {
         ShowMessage(&m_frame, Tr("The Tarvo-system does not respond,", "Das Tarvo-System meldet sich nicht"),
                     MessageKind::Error);
-        return true;
     }
-    m_frame.ShowStatusText((start ? Tr("Process %1 started", "Prozess %1 gestartet")
-                                  : Tr("Process %1 stopped", "Prozess %1 gestoppt"))
-                               .arg(process));
     return true;
 }
 

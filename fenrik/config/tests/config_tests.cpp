@@ -380,7 +380,8 @@ TEST_F(ConfigFiles, FailedSaveKeepsTheOldFile) {
     }
     EXPECT_EQ(Read(path), "[Version]\r\nVersion=1.1\r\n");
     EXPECT_EQ(Read(user), "the user's");
-    EXPECT_EQ(messages.Texts(), std::vector<std::string>{"File " + path + " can not be written."});
+    EXPECT_EQ(messages.Texts(),
+              std::vector<std::string>{"File " + path + " can not be written: No space left on device."});
     EXPECT_FALSE(c.SaveToFile((folder / "no/such/folder/x.ads").string(), false));
 }
 

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 namespace fenrik {
 namespace {
 
@@ -221,18 +223,31 @@ TEST_F(Forms, WidthAndPretriggerChecks) {
 }
 
 TEST_F(Forms, RecordingPathAndChecks) {
-    FilePathInput in{"C:\\", "Data.dat", false, true, 2, "bin", "txt", "2026-12-17"};
-    EXPECT_EQ(FilePathPreview(in), "C:\\Data-0.bin");
-    in.FormatPosition = 1;
-    EXPECT_EQ(FilePathPreview(in), "C:\\Data-0.dat");
-    in.FormatPosition = 0;
-    in.Timestamp = true;
-    in.Directory = "/data";
-    EXPECT_EQ(FilePathPreview(in), "/data\\Data-2026-12-17-0.txt");
-    in.Filename.clear();
-    in.UseDefaultExt = false;
-    in.Timestamp = false;
-    EXPECT_EQ(FilePathPreview(in), "/data\\-0");
+    // The preview is the file the recorder writes: a stored drive folder is
+    // the home folder, and a folder of this system is joined with '/'.
+    setenv("HOME", "/home/tester", 1);
+    struct Case {
+        const char *directory, *filename;
+        bool timestamp, defaultExt;
+        int format;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"C:\\", "Data.dat", false, true, 2, "/home/tester/Data-0.bin"},
+        {"C:\\", "Data.dat", false, true, 1, "/home/tester/Data-0.dat"},
+        {"/data", "Data.dat", true, true, 0, "/data/Data-2026-12-17-0.txt"},
+        {"/data", "", false, false, 0, "/data/-0"},
+        {"/data/", "Data.dat", false, false, 2, "/data/Data-0.dat"},
+        {"D:\\Runs\\May", "Run.csv", true, false, 0, "/home/tester/Runs/May/Run-2026-12-17-0.csv"},
+        {"C:", "Data", false, false, 2, "/home/tester/Data-0"},
+        // Diadem writes a header beside the data, by the header's extension.
+        {"/data", "Run.xyz", false, true, 1, "/data/Run-0.dat"},
+    };
+    for (const Case& c : cases) {
+        const FilePathInput in{c.directory, c.filename, c.timestamp, c.defaultExt,
+                               c.format,    "bin",      "txt",       "2026-12-17"};
+        EXPECT_EQ(FilePathPreview(in), c.shown) << c.directory << " " << c.filename << " " << c.format;
+    }
     const std::string bad = "The filename may not contain the chars: \\ / : * ? \" < > |";
     for (const char* name : {"a:b", "a?", "a\"b"})
         EXPECT_EQ(CheckFilenameField(name), bad);

@@ -357,3 +357,45 @@ TEST_F(ConfigCommands, ReturnAtTheChangedOnDiskQuestionKeepsTheOtherChange) {
     EXPECT_EQ(port::ReadFile(path, after, 1 << 20), port::FileError::None);
     EXPECT_EQ(after, other);
 }
+
+// A save that takes nothing is one box that names the file and why, and a
+// Save as... to it leaves the configuration's file as it was.
+TEST_F(ConfigCommands, AFailedSaveIsOneBoxWithItsReason) {
+    const std::string own = (dir / "own.ads").string();
+    const std::string nowhere = (dir / "no/such/folder/x.ads").string();
+    const std::string folder = (dir / "Config.ads").string();
+    fs::create_directories(folder);
+    struct Case {
+        bool saveAs;
+        std::string target;
+        std::string box;
+    };
+    const Case cases[] = {
+        {true, nowhere,
+         "File " + nowhere +
+             " can not be written: the folder takes no new file (No such file or directory)."},
+        {true, folder, "File " + folder + " can not be written: it is a folder."},
+        {false, nowhere,
+         "File " + nowhere +
+             " can not be written: the folder takes no new file (No such file or directory)."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.target);
+        w = std::make_unique<TMainForm>(true);
+        w->Startup({});
+        GConfigFileName = c.saveAs ? own : c.target;
+        w->UpdateCaption();
+        const QString caption = w->windowTitle();
+        boxes.boxes.clear();
+        if (c.saveAs) {
+            w->AskSaveFile = [&](const QString&) { return QString::fromStdString(c.target); };
+            w->ActSaveConfigAsExecute();
+        } else {
+            w->ActSaveConfigExecute();
+        }
+        EXPECT_EQ(boxes.Texts(), std::vector<std::string>{c.box});
+        EXPECT_EQ(GConfigFileName, c.saveAs ? own : c.target);
+        EXPECT_EQ(w->windowTitle(), caption);
+        w->AskSaveFile = [](const QString&) { return QString(); };
+    }
+}

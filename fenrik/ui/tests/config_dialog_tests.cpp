@@ -477,10 +477,17 @@ TEST_F(Dialogs, RecordingFormPreviewChecksAndEnabling) {
     st.RecordingMode = 2;
     st.TriggerMode = 1;
     st.SyncChannel = 4;
+    // The stored "C:\\" is the home folder, where the recording goes.
+    const QByteArray home = qgetenv("HOME");
+    qputenv("HOME", "/home/tester");
+    struct Restore {
+        QByteArray home;
+        ~Restore() { qputenv("HOME", home); }
+    } restore{home};
     TConfigForm4 form;
     form.FormShow();
     Show(form);
-    EXPECT_EQ(form.Label2->text(), "C:\\Data-0.bin");
+    EXPECT_EQ(form.Label2->text(), "/home/tester/Data-0.bin");
     EXPECT_EQ(form.CBTriggerChannel->currentIndex(), 4);
     EXPECT_FALSE(form.CXPosttrigger->isEnabled());
     EXPECT_FALSE(form.EDPosttriggerTime->isEnabled());
@@ -494,7 +501,9 @@ TEST_F(Dialogs, RecordingFormPreviewChecksAndEnabling) {
     EXPECT_EQ(messages.boxes.size(), 2u);
     TypeAndLeave(form.EDFilename, "");
     EXPECT_EQ(messages.boxes.size(), 2u);
-    EXPECT_EQ(form.Label2->text(), "C:\\-0.bin");
+    // No name: the default extension is all there is of it, as the recorder
+    // forms it.
+    EXPECT_EQ(form.Label2->text(), "/home/tester/.bin-0");
 
     form.CXPretrigger->setChecked(true);
     TypeAndLeave(form.EDPretriggerTime, "-1");

@@ -1,11 +1,13 @@
 // The print page of a display window, on an image and in a PDF.
 #include "configuration.h"
 #include "main_window.h"
+#include "message_service.h"
 #include "print_preview.h"
 #include "test_application.h"
 
 #include <QApplication>
 #include <QPdfWriter>
+#include <QPrinter>
 #include <QRegularExpression>
 
 #include <gtest/gtest.h>
@@ -92,4 +94,36 @@ TEST_F(PrintPage, AHiddenChartDrawsNoBitmapAndAPdfGetsThePage) {
     }
     EXPECT_GT(std::filesystem::file_size(pdf), 500u);
     std::filesystem::remove(pdf);
+}
+
+// Print that put the page nowhere says where it went and why; a page
+// written says nothing.
+TEST_F(PrintPage, APrintThatWroteNothingIsSaid) {
+    MessageRecorder boxes;
+    ScopedMessageService scope{&boxes};
+    const auto dir = std::filesystem::temp_directory_path() / ("fenrik-print-" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir);
+    struct Case {
+        std::filesystem::path file;
+        std::string box; // empty: none
+    };
+    const Case cases[] = {
+        {dir / "page.pdf", ""},
+        {dir / "none/page.pdf", "Nothing was printed to " + (dir / "none/page.pdf").string() +
+                                    ": the folder " + (dir / "none").string() + " does not exist."},
+    };
+    TPrintPreviewForm form;
+    form.Prepare(0, "", true, false, {"1.0", "2.0"}, QImage());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file.string());
+        boxes.boxes.clear();
+        QPrinter printer;
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(QString::fromStdString(c.file.string()));
+        EXPECT_EQ(form.PrintTo(printer), c.box.empty());
+        EXPECT_EQ(boxes.Texts(),
+                  c.box.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.box});
+        EXPECT_EQ(std::filesystem::exists(c.file), c.box.empty());
+    }
+    std::filesystem::remove_all(dir);
 }

@@ -11,6 +11,7 @@
 #include "process_config_form.h"
 #include "program_folder.h"
 #include "record.h"
+#include "recording_config_form.h"
 #include "settings.h"
 #include "tarvo32_sim.h"
 #include "transfer.h"
@@ -181,6 +182,12 @@ TEST_F(Window, FirstRunBootsLoadsShowsCurvesRecordsStopsAndSaves) {
     ASSERT_TRUE(WaitFor([&] { return fs::exists(data) && fs::file_size(data) > 0; }, 3000));
     const auto first = fs::file_size(data);
     ASSERT_TRUE(WaitFor([&] { return fs::file_size(data) > first; }, 3000));
+    {
+        // The recording dialog's preview names the very file written.
+        TConfigForm4 form;
+        form.FormShow();
+        EXPECT_EQ(form.Label2->text().toStdString(), data.string());
+    }
     ASSERT_TRUE(WaitFor(
         [&] { return w->windowTitle().endsWith(" (Record: " + QString::fromStdString(data.string()) + ")"); },
         2000))

@@ -44,6 +44,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPlainTextDocumentLayout>
+#include <QPrinter>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
@@ -64,6 +65,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <map>
 #include <set>
@@ -1027,6 +1029,33 @@ TEST_F(WindowTest, CompilingAnUntitledDocumentKeepsItUntitled) {
     SetSaveAnswerHook({});
     EXPECT_EQ(m_frame->Frames().size(), 2);
     EXPECT_TRUE(m_frame->isVisible());
+}
+
+// A print that wrote nothing is said, with where it went and why; one that
+// was written says nothing.
+TEST_F(WindowTest, APrintThatWroteNothingIsSaid) {
+    ASSERT_NE(Open(m_dir / "prog.bas"), nullptr);
+    const fs::path folder = m_dir / "none";
+    struct Case {
+        fs::path file;
+        QString box; // empty: none
+    };
+    const Case cases[] = {
+        {m_dir / "prog.pdf", {}},
+        {folder / "prog.pdf",
+         QString::fromStdString("Nothing was printed to " + (folder / "prog.pdf").string() + ": the folder " +
+                                folder.string() + " does not exist.")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file.string());
+        g_boxes.clear();
+        QPrinter printer;
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(QString::fromStdString(c.file.string()));
+        EXPECT_EQ(m_frame->PrintActiveTo(printer), c.box.isEmpty());
+        EXPECT_EQ(g_boxes, c.box.isEmpty() ? std::vector<QString>{} : std::vector<QString>{c.box});
+        EXPECT_EQ(fs::exists(c.file), c.box.isEmpty());
+    }
 }
 
 TEST_F(WindowTest, MakeBinFileWritesTheProcessImage) {

@@ -214,6 +214,19 @@ TEST(TraceWindow, PollsWhileFillingAndNewValuesRearms) {
     EXPECT_EQ(w.Steps().EventCount(), 0);
 }
 
+// Save adds ".txt" to a file name without an extension, wherever it lies.
+TEST(TraceWindow, SaveAddsTheExtensionToABareName) {
+    const std::pair<QString, QString> cases[] = {
+        {"/data/report", "/data/report.txt"},
+        {"/data/v1.2/report", "/data/v1.2/report.txt"},
+        {"/home/u/.cache/trace", "/home/u/.cache/trace.txt"},
+        {"/data/report.log", "/data/report.log"},
+        {"/data/TarvoTrace.TXT", "/data/TarvoTrace.TXT"},
+    };
+    for (const auto& [chosen, written] : cases)
+        EXPECT_EQ(CTraceWindow::ReportFileName(chosen), written) << chosen.toStdString();
+}
+
 TEST(TraceWindow, SaveAndPrint) {
     App app;
     std::vector<QString> boxes;
@@ -256,10 +269,11 @@ TEST(TraceWindow, SaveAndPrint) {
     // Every page carries lines, the last one too.
     EXPECT_EQ(PdfStreamsWithText(dir.filePath("long.pdf")), pages);
     EXPECT_EQ(PdfStreamsWithText(dir.filePath("trace.pdf")), 1);
-    // Without a default printer Print does nothing.
+    // Without a default printer Print says so.
     if (QPrinterInfo::defaultPrinter().isNull()) {
         w.m_print->click();
-        EXPECT_EQ(boxes.size(), 1u);
+        ASSERT_EQ(boxes.size(), 2u);
+        EXPECT_EQ(boxes.back(), "There is no default printer: the trace is not printed.");
     }
     SetMessageHook(nullptr);
 }

@@ -367,6 +367,36 @@ TEST_F(MenuTest, ReadmeOpensOnceAndExitClosesIt) {
     EXPECT_EQ(platform.windowActions.size(), 3u);
 }
 
+// Show readme.txt that brings up no viewer says why, never nothing.
+TEST_F(MenuTest, AReadmeThatCannotBeShownIsSaid) {
+    const std::string readme = cd + "readme.txt";
+    struct Case {
+        const char* what;
+        std::function<void()> make;
+        std::string box;
+    };
+    const Case cases[] = {
+        {"missing", [] {}, readme + " cannot be shown: no such file."},
+        {"a folder", [&] { fs::create_directories(readme); },
+         readme + " cannot be shown: not a regular file."},
+        {"no viewer starts", [&] { std::ofstream(readme) << "Tarvo readme\n"; },
+         "There was a problem with " + readme},
+    };
+    auto& m = Menu();
+    platform.refuseStart = true;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(readme);
+        c.make();
+        platform.boxes.clear();
+        m.I4Click();
+        ASSERT_EQ(platform.boxes.size(), 1u);
+        EXPECT_EQ(platform.boxes[0].text, c.box);
+        EXPECT_EQ(platform.boxes[0].caption, "Error");
+    }
+    fs::remove_all(readme);
+}
+
 TEST_F(MenuTest, ReaderInstallerFitsTheVersion) {
     struct {
         bool nt;
@@ -392,9 +422,12 @@ TEST_F(MenuTest, DocumentsOpenWithAViewerOrOfferTheReader) {
     host.viewer = [&](std::string_view) { return installed ? "/usr/bin/viewer" : ""; };
     auto& m = Menu();
 
-    m.I7Click(); // no German document: nothing
-    EXPECT_TRUE(platform.boxes.empty());
+    m.I7Click(); // no German document: said
+    ASSERT_EQ(platform.boxes.size(), 1u);
+    EXPECT_EQ(platform.boxes[0].text, cd + "*ger.pdf cannot be shown: no such file.");
+    EXPECT_EQ(platform.boxes[0].caption, "Error");
     EXPECT_TRUE(platform.openedDocuments.empty());
+    platform.boxes.clear();
 
     m.I6Click(); // no reader folder: the download message
     ASSERT_EQ(platform.boxes.size(), 1u);

@@ -220,8 +220,12 @@ TEST_F(ZentrelDevice, FilesThatAreNoBootloaderNeverReachTheCoProcessor) {
         EXPECT_EQ(LoadBootloaderFile(WriteImage("bad.TTI", c.words).string()),
                   "The binary-file is not suitable for this hardware.")
             << c.name;
+    // A file that cannot be read is named with the reason.
     const std::string missing = (root / "missing.TTI").string();
-    EXPECT_EQ(LoadBootloaderFile(missing), "Error loading bootloader.\n" + missing);
+    EXPECT_EQ(LoadBootloaderFile(missing), "Error loading bootloader.\n" + missing + ": no such file");
+    const std::string folder = (root / "folder.TTI").string();
+    std::filesystem::create_directories(folder);
+    EXPECT_EQ(LoadBootloaderFile(folder), "Error loading bootloader.\n" + folder + ": not a regular file");
     EXPECT_EQ(State().commandCounts[2], before);
     // Ten password characters and the line end fit the record.
     EXPECT_EQ(LoadBootloaderFile(WriteImage("pw.TTI", GoodImage(10)).string()), "Bootloader is loaded.");

@@ -692,10 +692,10 @@ TEST_F(ZentrelWindow, ParameterPaneShowsAndSendsTheCoProcessorsValues) {
     EXPECT_TRUE(boxes.empty());
 }
 
-// Start and Stop of the source's process say what became of them: a call
-// the co-processor does not answer (its communication not booted) is an
-// error box for a start as for a stop, never silence.
-TEST_F(ZentrelWindow, StartAndStopOfTheSourcesProcessReportWhatHappened) {
+// A call of Start or Stop the co-processor does not answer (its
+// communication not booted) is an error box for a start as for a stop,
+// never silence; one it answers leaves the status bar as it was.
+TEST_F(ZentrelWindow, StartAndStopOfTheSourcesProcessSayAFailure) {
     Open();
     g_DeviceNumber = 336;
     bool answers = true;
@@ -706,13 +706,12 @@ TEST_F(ZentrelWindow, StartAndStopOfTheSourcesProcessReportWhatHappened) {
     struct Case {
         bool start;
         bool answers;
-        const char* status; // after the command; empty: unchanged
-        const char* box;    // empty: none
+        const char* box; // empty: none
     };
-    const Case cases[] = {{true, true, "Process 1 started", ""},
-                          {false, true, "Process 1 stopped", ""},
-                          {true, false, "", "The Tarvo-system does not respond,"},
-                          {false, false, "", "The Tarvo-system does not respond,"}};
+    const Case cases[] = {{true, true, ""},
+                          {false, true, ""},
+                          {true, false, "The Tarvo-system does not respond,"},
+                          {false, false, "The Tarvo-system does not respond,"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << (c.start ? "start" : "stop") << (c.answers ? "" : ", no answer"));
         answers = c.answers;
@@ -721,8 +720,7 @@ TEST_F(ZentrelWindow, StartAndStopOfTheSourcesProcessReportWhatHappened) {
         frame->ShowStatusText(QStringLiteral("before"));
         c.start ? frame->OnStart() : frame->OnStop();
         EXPECT_EQ(calls, (std::vector<std::pair<bool, int>>{{c.start, 1}}));
-        EXPECT_EQ(frame->statusBar()->currentMessage(),
-                  *c.status ? QString(c.status) : QStringLiteral("before"));
+        EXPECT_EQ(frame->statusBar()->currentMessage(), QStringLiteral("before"));
         EXPECT_EQ(boxes, *c.box ? std::vector<QString>{c.box} : std::vector<QString>{});
     }
 }
