@@ -326,12 +326,14 @@ endfunction()
 
 # The sources of test programs whose own code does most of the work (a
 # simulated processor, a reference formatter run over millions of values,
-# the SHARC and TigerSHARC machines that run the compilers' text, the SHARC
-# differential tests' own comparisons of the random programs' texts):
+# the SHARC and TigerSHARC machines that run the compilers' text, the
+# transputer evaluator that runs their code, the SHARC differential tests'
+# own comparisons of the random programs' texts):
 # compiled like the code under test.
 set(TARVO_BUSY_TEST_SOURCES compiler/libraries/tests/executor.cpp
     fenrik/acquisition/tests/number_pattern_tests.cpp compiler/tiger/tests/support/text_machine.cpp
-    compiler/sharc/tests/support/sharc_text_machine.cpp compiler/sharc/tests/opt/opt_differential_tests.cpp)
+    compiler/sharc/tests/support/sharc_text_machine.cpp compiler/sharc/tests/opt/opt_differential_tests.cpp
+    compiler/transputer/tests/support/evaluator.cpp)
 
 # TARVO_CHECKED_CODE_FLAGS: compile options for the code the tests exercise,
 # every target but the test programs. TARVO_TEST_CODE_FLAGS: those of the
