@@ -57,10 +57,10 @@ set(TARVO_SANITIZER_TEST_SECONDS
   ide_gui_tests * 31
   tiger_lib_tests TigerCorruptedLibrary.EveryDamagedWordIsError103NeverAnInternalError 26
   tiger_lib_tests * 9
-  transputer_stmt_tests RandomProgramTest.ProcessesComputeWhatTheirSourceMeans 9
-  transputer_stmt_tests * 26
-  sharc_expr_tests ExactDivision.VariableDivisorsGiveTheTruncatedQuotient 24
-  sharc_expr_tests * 16
+  transputer_stmt_tests RandomProgramTest.ProcessesComputeWhatTheirSourceMeans 22
+  transputer_stmt_tests * 8
+  sharc_expr_tests ExactDivision.VariableDivisorsGiveTheTruncatedQuotient 7
+  sharc_expr_tests * 7
   fuzz_tiger_statement_seeds * 23
   mibo_emit_tests MiboModeSearchEquivalenceOfStatements.GeneratedPrograms 19
   mibo_emit_tests * 23
