@@ -57,10 +57,10 @@ set(TARVO_SANITIZER_TEST_SECONDS
   ide_gui_tests * 31
   tiger_lib_tests TigerCorruptedLibrary.EveryDamagedWordIsError103NeverAnInternalError 26
   tiger_lib_tests * 9
-  transputer_stmt_tests RandomProgramTest.ProcessesComputeWhatTheirSourceMeans 9
-  transputer_stmt_tests * 26
-  sharc_expr_tests ExactDivision.VariableDivisorsGiveTheTruncatedQuotient 24
-  sharc_expr_tests * 16
+  transputer_stmt_tests RandomProgramTest.ProcessesComputeWhatTheirSourceMeans 22
+  transputer_stmt_tests * 8
+  sharc_expr_tests ExactDivision.VariableDivisorsGiveTheTruncatedQuotient 7
+  sharc_expr_tests * 7
   fuzz_tiger_statement_seeds * 23
   mibo_emit_tests MiboModeSearchEquivalenceOfStatements.GeneratedPrograms 19
   mibo_emit_tests * 23
@@ -326,12 +326,14 @@ endfunction()
 
 # The sources of test programs whose own code does most of the work (a
 # simulated processor, a reference formatter run over millions of values,
-# the SHARC and TigerSHARC machines that run the compilers' text, the SHARC
-# differential tests' own comparisons of the random programs' texts):
+# the SHARC and TigerSHARC machines that run the compilers' text, the
+# transputer evaluator that runs their code, the SHARC differential tests'
+# own comparisons of the random programs' texts):
 # compiled like the code under test.
 set(TARVO_BUSY_TEST_SOURCES compiler/libraries/tests/executor.cpp
     fenrik/acquisition/tests/number_pattern_tests.cpp compiler/tiger/tests/support/text_machine.cpp
-    compiler/sharc/tests/support/sharc_text_machine.cpp compiler/sharc/tests/opt/opt_differential_tests.cpp)
+    compiler/sharc/tests/support/sharc_text_machine.cpp compiler/sharc/tests/opt/opt_differential_tests.cpp
+    compiler/transputer/tests/support/evaluator.cpp)
 
 # TARVO_CHECKED_CODE_FLAGS: compile options for the code the tests exercise,
 # every target but the test programs. TARVO_TEST_CODE_FLAGS: those of the

@@ -274,3 +274,8 @@ bool SharcTextMachine::Decode(const std::string& t, Op& op) {
     }
     return op.d <= 15 && op.x <= 15 && op.y <= 15;
 }
+
+// The run loop is written in the header. Its copy here is compiled with this
+// file's options; a build that links this library ahead of a test program's
+// own sources (CI's, whose test sources are not optimised) runs this one.
+[[gnu::used]] static const auto kRunCompiledHere = &SharcTextMachine::Run;
