@@ -1716,3 +1716,44 @@ TEST_F(MiboProgramRun, ArgumentsThatBeginACallKeepTheirWholeValue) {
     ASSERT_FALSE(built);
     EXPECT_EQ(std::string(built.message()).rfind("error 50 ", 0), 0u) << built.message();
 }
+
+// A statement of two arguments whose first begins with a group: the SUB
+// expansion writes a parameter of several operands that way ("OUT (A + B), 5"),
+// and so may the user. The group is the start of the first argument.
+TEST_F(MiboProgramRun, AFirstStatementArgumentMayBeginWithAGroup) {
+    const std::string head = "DIM A AS LONG\r\nDIM B AS LONG\r\nDIM T[4] AS LONG AT DM_LOCAL\r\n";
+    const struct {
+        const char* sub;  // the body of SUB S1(Q), or "" for none
+        const char* line; // in EVENT, A = 1 and B = 2 before it
+        int port;         // the port written, or 0 for the element T[index]
+        int index;
+        int32_t value;
+    } rows[] = {
+        {"OUT Q, 5", "S1 A + B", 3, 0, 5},
+        {"OUT Q * 2, Q", "S1 A + B", 6, 0, 3},
+        {"OUT Q, 5", "S1 (A + B)", 3, 0, 5},
+        {"OUT Q, 5", "S1 2 * A + B", 4, 0, 5},
+        {"POKE Q, 9", "S1 GLOBAL_ADR_POINTER(T[1]) + 1", 0, 2, 9},
+        {"POKE Q + 1, Q - GLOBAL_ADR_POINTER(T[1])", "S1 GLOBAL_ADR_POINTER(T[1]) + A", 0, 3, 1},
+        {"", "OUT (A + B), 5", 3, 0, 5},
+        {"", "OUT (A) * 2 + (B), A", 4, 0, 1},
+        {"", "OUT(A+B),B", 3, 0, 2},
+        {"", "POKE (GLOBAL_ADR_POINTER(T[1]) + B) + 1, 7", 0, 4, 7},
+        {"", "POKE (GLOBAL_ADR_POINTER(T[2])), A + B", 0, 2, 3},
+    };
+    for (const auto& row : rows) {
+        std::string source = head;
+        if (*row.sub) source += std::string("SUB S1(Q)\r\n  ") + row.sub + "\r\nENDSUB\r\n";
+        source += std::string("EVENT:\r\n  A = 1\r\n  B = 2\r\n  ") + row.line + "\r\n";
+        for (const int level : {0, 1, 2}) {
+            std::vector<std::string> code;
+            ASSERT_TRUE(EventCode(source, 1, level, code)) << row.sub << " / " << row.line;
+            RingMachine_mibo m;
+            std::string message;
+            ASSERT_TRUE(m.Run(code, message)) << message;
+            const int32_t got =
+                row.port ? m.outputs[row.port] : m.memory[m.AddressOf("@ILA@2_1_T") + row.index];
+            EXPECT_EQ(got, row.value) << row.sub << " / " << row.line << " at OPT_LEVEL " << level;
+        }
+    }
+}
