@@ -54,7 +54,7 @@ enum class Kind {
     PeekPtr,   // PEEK(PTR + offset)
     Call,      // FUNCTION name(kids...)
     Neg,       // (-kids[0])
-    Addr,      // GLOBAL_ADR_POINTER(kids[0]), as an argument
+    Addr,      // GLOBAL_ADR_POINTER(kids[0]), as an argument; op '+': plus value
     PtrVar,    // PTR, as an argument
     PeekArg,   // PEEK(parameter `param`), the parameter an address
     Compare,   // (kids[0] name kids[1]), a condition
@@ -92,6 +92,7 @@ struct Stmt {
     std::string callee;      // CallSub
     std::vector<ExprP> args; // CallSub
     bool parenthesised = false;
+    bool offsetted = false; // Poke: the address + offset
     // Select: the case values and bodies; `other` is the CASEELSE body when hasElse.
     std::vector<std::pair<std::vector<int>, std::vector<Stmt>>> cases;
     bool hasElse = false;
@@ -115,6 +116,9 @@ struct Routine {
     std::string name;
     std::vector<ParamInfo> params;
     std::vector<std::string> scalars;
+    // The type of each scalar not LONG, and the one in external memory.
+    std::map<std::string, std::string> scalarTypes;
+    std::string externalScalar;
     std::vector<ArrayInfo> arrays;
     std::vector<Stmt> body;
     // Its first parameter is an address, its second a value.
@@ -180,7 +184,9 @@ std::string Text(const ExprP& e, const Routine* in) {
     case Kind::Neg:
         return "(-" + Text(e->kids[0], in) + ")";
     case Kind::Addr:
-        return "GLOBAL_ADR_POINTER(" + Text(e->kids[0], in) + ")";
+        // An offset makes the address a value of several operands.
+        return "GLOBAL_ADR_POINTER(" + Text(e->kids[0], in) + ")" +
+               (e->op == '+' ? " + " + std::to_string(e->value) : "");
     case Kind::PtrVar:
         return "PTR";
     case Kind::PeekArg:
@@ -204,9 +210,14 @@ void Print(const std::vector<Stmt>& body, const Routine* in, std::vector<std::st
         case Do::Dec:
             out.push_back(pad + (s.what == Do::Inc ? "INC " : "DEC ") + Text(s.target, in));
             break;
-        case Do::Poke:
-            out.push_back(pad + "POKE GLOBAL_ADR_POINTER(" + Text(s.target, in) + "), " + Text(s.value, in));
+        case Do::Poke: {
+            // With an offset the address may begin with a group of its own.
+            std::string address = "GLOBAL_ADR_POINTER(" + Text(s.target, in) + ")";
+            if (s.parenthesised) address = "(" + address + ")";
+            if (s.offsetted) address += " + " + std::to_string(s.offset);
+            out.push_back(pad + "POKE " + address + ", " + Text(s.value, in));
             break;
+        }
         case Do::SetPtr:
             out.push_back(pad + "PTR = GLOBAL_ADR_POINTER(" + Text(s.target, in) + ")");
             break;
@@ -218,7 +229,10 @@ void Print(const std::vector<Stmt>& body, const Routine* in, std::vector<std::st
             out.push_back(pad + "POKE " + in->params[0].name + ", " + Text(s.value, in));
             break;
         case Do::Out:
-            out.push_back(pad + "OUT " + std::to_string(s.offset) + ", " + Text(s.value, in));
+            // A computed port begins with its group: "OUT (A + B) & 3, V".
+            out.push_back(pad + "OUT " +
+                          (s.target ? "(" + Text(s.target, in) + ") & 3" : std::to_string(s.offset)) + ", " +
+                          Text(s.value, in));
             break;
         case Do::If:
             out.push_back(pad + "IF " + Text(s.left, in) + " THEN");
@@ -318,8 +332,12 @@ struct Program {
                     (k ? ", " : "") + std::string(p.byref ? "BYREF " : "") + p.name + (p.array ? "[]" : "");
             }
             lines.push_back(head + ")" + (r.function ? " AS LONG" : ""));
-            for (const std::string& s : r.scalars)
-                lines.push_back("  DIM " + s + " AS LONG");
+            for (const std::string& s : r.scalars) {
+                const auto type = r.scalarTypes.find(s);
+                lines.push_back("  DIM " + s + " AS " +
+                                (type == r.scalarTypes.end() ? "LONG" : type->second) +
+                                (s == r.externalScalar ? " AT DRAM_EXTERN" : ""));
+            }
             for (const ArrayInfo& a : r.arrays)
                 lines.push_back("  DIM " + a.name + "[" + std::to_string(kSize) + "] AS " + a.type +
                                 (a.internal ? " AT DM_LOCAL" : ""));
@@ -387,8 +405,11 @@ private:
     // The cell an address argument names, in the frame it was written in.
     Place AddressOf(const ExprP& e, Frame& f) {
         switch (e->kind) {
-        case Kind::Addr:
-            return Resolve(e->kids[0], f);
+        case Kind::Addr: {
+            Place p = Resolve(e->kids[0], f);
+            if (e->op == '+') p.index += e->value;
+            return p;
+        }
         case Kind::PtrVar:
             return pointer;
         case Kind::Param:
@@ -511,7 +532,8 @@ private:
                 break;
             }
             case Do::Poke: {
-                const Place p = Resolve(s.target, f);
+                Place p = Resolve(s.target, f);
+                if (s.offsetted) p.index += s.offset;
                 At(p) = Eval(s.value, f);
                 break;
             }
@@ -521,9 +543,11 @@ private:
             case Do::PokePtr:
                 At({pointer.name, pointer.index + s.offset}) = Eval(s.value, f);
                 break;
-            case Do::Out:
-                outputs[s.offset] = Eval(s.value, f);
+            case Do::Out: {
+                const int port = s.target ? Eval(s.target, f) & 3 : s.offset;
+                outputs[port] = Eval(s.value, f);
                 break;
+            }
             case Do::PokeArg: {
                 const int32_t v = Eval(s.value, f);
                 At(AddressOf((*f.args)[0], const_cast<Frame&>(*f.caller))) = v;
@@ -666,9 +690,13 @@ private:
             p.internal = Pick(2) == 0;
             r.params.push_back(p);
         }
-        r.scalars = {"L" + letter + "1", "L" + letter + "2", "L" + letter + "K1", "L" + letter + "K2"};
-        r.arrays.push_back({"L" + letter + "T", true, Pick(3) ? "LONG" : "SHORT"});
-        r.arrays.push_back({"L" + letter + "U", false, "LONG"});
+        r.scalars = {"L" + letter + "1", "L" + letter + "2", "L" + letter + "K1", "L" + letter + "K2",
+                     "L" + letter + "3"};
+        static const char* const types[] = {"LONG", "INTEGER", "SHORT"};
+        if (const int t = Pick(3)) r.scalarTypes[r.scalars[1]] = types[t];
+        r.externalScalar = r.scalars[4];
+        r.arrays.push_back({"L" + letter + "T", Pick(4) != 0, types[Pick(3)]});
+        r.arrays.push_back({"L" + letter + "U", Pick(4) == 0, types[Pick(3)]});
         m_Callable = static_cast<int>(m_Program->routines.size());
         m_Program->routines.push_back(r); // visible to its own body's generator for the names
         m_Routine = &m_Program->routines.back();
@@ -811,8 +839,11 @@ private:
             }
             case 3:
                 if (m_Routine) {
-                    const std::string name = m_Routine->scalars[static_cast<size_t>(Pick(2))];
-                    return {Scalar(name), true};
+                    // L?1, L?2 or L?3, which lies in external memory.
+                    const size_t k = static_cast<size_t>(Pick(3));
+                    const std::string& name = m_Routine->scalars[k == 2 ? 4 : k];
+                    if (internalOnly && name == m_Routine->externalScalar) continue;
+                    return {Scalar(name), name != m_Routine->externalScalar};
                 }
                 continue;
             case 4:
@@ -930,6 +961,12 @@ private:
             } else {
                 auto a = Node(Kind::Addr);
                 a->kids.push_back(Place(depth, true).place);
+                if (Pick(3) == 0) {
+                    // Of several operands, the address goes in as a group.
+                    a->op = '+';
+                    if (a->kids[0]->kind == Kind::Elem && a->kids[0]->constIndex)
+                        a->value = PickIn(0, kSize - a->kids[0]->constIndex);
+                }
                 args.push_back(a);
             }
             args.push_back(Expression(depth));
@@ -1098,6 +1135,7 @@ private:
             if (Pick(4) == 0) {
                 s.what = Do::Out;
                 s.offset = PickIn(1, 3);
+                if (Pick(2)) s.target = Expression(1);
                 s.value = Expression(2);
                 break;
             }
@@ -1107,6 +1145,13 @@ private:
         case 4:
             s.what = Do::Poke;
             s.target = Place(2, true).place;
+            if (Pick(2)) {
+                // An element further on in the same array, or the place itself.
+                s.offsetted = true;
+                s.parenthesised = Pick(2) == 0;
+                if (s.target->kind == Kind::Elem && s.target->constIndex)
+                    s.offset = PickIn(0, kSize - s.target->constIndex);
+            }
             s.value = Expression(2);
             break;
         case 5: {
@@ -1496,6 +1541,13 @@ protected:
                 }
         for (const std::string& s : p.externalScalars)
             if (s == name) return "@ILN@E_" + std::to_string(p.process) + "_" + name;
+        for (const Routine& r : p.routines) {
+            // An external scalar is loaded and stored as an internal one is.
+            if (name == r.externalScalar) return "@ILN@E_" + std::to_string(p.process) + "_" + name;
+            if (const auto type = r.scalarTypes.find(name); type != r.scalarTypes.end())
+                return std::string("@") + (type->second[0] == 'S' ? 'J' : 'I') + "LN@2_" +
+                       std::to_string(p.process) + "_" + name;
+        }
         return "@ILN@2_" + std::to_string(p.process) + "_" + name;
     }
 
@@ -1642,7 +1694,10 @@ protected:
 };
 
 // Random programs of SUBs and FUNCTIONs with arguments of every kind, their
-// locals and local arrays, stores and loads through addresses.
+// locals and local arrays of every type in either memory, stores and loads
+// through addresses (also an address plus an offset, which goes into a
+// routine as a group), and ports computed where the statement begins with
+// a group.
 TEST_F(MiboProgramRun, RandomProgramsOfRoutinesLocalsAndAddresses) {
     std::mt19937 rng(9201);
     const int rounds = tarvo_test::TestRounds(12);
