@@ -42,7 +42,7 @@ using ExprP = std::shared_ptr<Expr>;
 enum class Kind {
     Const,     // value
     Scalar,    // name
-    Elem,      // name[index]: kids[0] the computed index, or constIndex
+    Elem,      // name[index]: kids[0] the computed index (op '0': 0 to 7, else 1 to 8), or constIndex
     Param,     // a parameter of the routine the expression stands in
     ParamElem, // an element of an array parameter
     Array,     // a whole array, as an argument
@@ -135,6 +135,7 @@ std::string Text(const ExprP& e, const Routine* in);
 
 std::string IndexText(const Expr& e, const Routine* in) {
     if (e.constIndex) return std::to_string(e.constIndex);
+    if (e.op == '0') return "(" + Text(e.kids[0], in) + ")&7";
     return "(" + Text(e.kids[0], in) + ")&7+1";
 }
 
@@ -299,8 +300,9 @@ struct Place {
 };
 
 struct Program {
-    int process = 1;                  // 1 to 4: the digit in its symbols and labels
-    std::vector<std::string> scalars; // global scalars, loop variables included
+    int process = 1;                                // 1 to 4: the digit in its symbols and labels
+    std::vector<std::string> scalars;               // global scalars, loop variables included
+    std::map<std::string, std::string> scalarTypes; // those not LONG
     std::vector<std::string> externalScalars;
     std::vector<ArrayInfo> arrays; // global arrays and DATA arrays
     std::vector<Routine> routines;
@@ -314,8 +316,10 @@ struct Program {
 
     std::string Source() const {
         std::vector<std::string> lines;
-        for (const std::string& s : scalars)
-            lines.push_back("DIM " + s + " AS LONG");
+        for (const std::string& s : scalars) {
+            const auto type = scalarTypes.find(s);
+            lines.push_back("DIM " + s + " AS " + (type == scalarTypes.end() ? "LONG" : type->second));
+        }
         for (const std::string& s : externalScalars)
             lines.push_back("DIM " + s + " AS LONG AT DRAM_EXTERN");
         lines.push_back("DIM PTR AS LONG");
@@ -393,6 +397,7 @@ public:
 private:
     int Index(const Expr& e, Frame& f) {
         if (e.constIndex) return e.constIndex;
+        if (e.op == '0') return Eval(e.kids[0], f) & 7;
         return (Eval(e.kids[0], f) & 7) + 1;
     }
 
@@ -643,6 +648,12 @@ private:
         p.externalScalars = {"GX"};
         p.arrays = {{"GT", true, "LONG"},     {"GU", false, "LONG"},     {"GS", true, "SHORT"},
                     {"GV", false, "INTEGER"}, {"DATA_2", false, "LONG"}, {"DATA_3", true, "LONG"}};
+        static const char* const types[] = {"LONG", "INTEGER", "SHORT"};
+        // A DATA array of SHORT is error 54.
+        for (ArrayInfo& a : p.arrays)
+            if (Pick(3) == 0) a.type = types[Pick(a.name.rfind("DATA_", 0) == 0 ? 2 : 3)];
+        if (Pick(2)) p.scalarTypes["GD"] = types[PickIn(1, 2)];
+        if (Pick(2)) p.scalarTypes["GE"] = types[PickIn(1, 2)];
         m_Program = &p;
         p.routines.push_back(PointerSub());
         const int routines = PickIn(1, 4);
@@ -811,10 +822,13 @@ private:
         auto e = Node(param >= 0 ? Kind::ParamElem : Kind::Elem);
         e->name = array;
         e->param = param;
-        if (Pick(2))
+        if (Pick(2)) {
             e->constIndex = PickIn(1, kSize);
-        else
+        } else {
             e->kids.push_back(Expression(depth > 0 ? depth - 1 : 0));
+            // Element 0 of a DIM array too.
+            if (array.rfind("DATA_", 0) != 0 && Pick(4) == 0) e->op = '0';
+        }
         return e;
     }
 
@@ -1541,6 +1555,9 @@ protected:
                 }
         for (const std::string& s : p.externalScalars)
             if (s == name) return "@ILN@E_" + std::to_string(p.process) + "_" + name;
+        if (const auto type = p.scalarTypes.find(name); type != p.scalarTypes.end())
+            return std::string("@") + (type->second[0] == 'S' ? 'J' : 'I') + "LN@2_" +
+                   std::to_string(p.process) + "_" + name;
         for (const Routine& r : p.routines) {
             // An external scalar is loaded and stored as an internal one is.
             if (name == r.externalScalar) return "@ILN@E_" + std::to_string(p.process) + "_" + name;
@@ -1577,7 +1594,7 @@ protected:
         auto array = [&](const std::string& name) {
             std::vector<int32_t>& v = cells[name];
             v.resize(kSize + 1);
-            for (int k = 1; k <= kSize; ++k)
+            for (int k = 0; k <= kSize; ++k)
                 v[static_cast<size_t>(k)] = value();
         };
         for (const std::string& s : program.scalars)
@@ -1615,7 +1632,7 @@ protected:
                 RingMachine_mibo m;
                 m.constants = constants;
                 for (const auto& [name, cells] : start)
-                    for (size_t k = cells.size() == 1 ? 0 : 1; k < cells.size(); ++k)
+                    for (size_t k = 0; k < cells.size(); ++k)
                         Cell(m, program, name, static_cast<int>(k)) = cells[k];
                 if (event) m.r = {0x5A5A5A5A, -1, 12345, INT32_MAX};
                 std::string message;
@@ -1633,8 +1650,7 @@ protected:
                         return "cell";
                     }
                 for (const auto& [name, cells] : model.cells)
-                    for (size_t k = cells.size() == 1 ? 0 : 1;
-                         k < cells.size() && !FunctionLocal(program, name); ++k) {
+                    for (size_t k = 0; k < cells.size() && !FunctionLocal(program, name); ++k) {
                         const int32_t got = Cell(m, program, name, static_cast<int>(k));
                         if (got == cells[k]) continue;
                         std::ostringstream text;
@@ -1677,7 +1693,7 @@ protected:
         }
         std::string values;
         for (const auto& [name, cells] : start)
-            for (size_t k = cells.size() == 1 ? 0 : 1; k < cells.size(); ++k)
+            for (size_t k = 0; k < cells.size(); ++k)
                 values += name + (cells.size() == 1 ? "" : "[" + std::to_string(k) + "]") + "=" +
                           std::to_string(cells[k]) + " ";
         return ::testing::AssertionFailure() << details << "start: " << values;
