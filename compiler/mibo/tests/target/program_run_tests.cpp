@@ -77,7 +77,24 @@ ExprP Node(Kind kind) {
     return e;
 }
 
-enum class Do { Assign, Inc, Dec, Poke, SetPtr, PokePtr, PokeArg, Out, If, For, DoUntil, Select, CallSub };
+// Block: its body, then LABEL `loopVar`, which a Goto inside it names.
+enum class Do {
+    Assign,
+    Inc,
+    Dec,
+    Poke,
+    SetPtr,
+    PokePtr,
+    PokeArg,
+    Out,
+    If,
+    For,
+    DoUntil,
+    Select,
+    CallSub,
+    Block,
+    Goto
+};
 
 struct Stmt {
     Do what = Do::Assign;
@@ -87,7 +104,7 @@ struct Stmt {
     ExprP left;              // If: the condition
     std::vector<Stmt> body;  // If (then), For
     std::vector<Stmt> other; // If (else)
-    std::string loopVar;     // For
+    std::string loopVar;     // For; Block and Goto: the label
     int count = 1;           // For and DoUntil: the rounds; Select: 1 when the selector is masked to 0..3
     std::string callee;      // CallSub
     std::vector<ExprP> args; // CallSub
@@ -278,6 +295,13 @@ void Print(const std::vector<Stmt>& body, const Routine* in, std::vector<std::st
                 Print(s.other, in, out, indent + 2);
             }
             out.push_back(pad + "ENDSELECT");
+            break;
+        case Do::Block:
+            Print(s.body, in, out, indent);
+            out.push_back(pad + "LABEL " + s.loopVar);
+            break;
+        case Do::Goto:
+            out.push_back(pad + "GOTO " + s.loopVar);
             break;
         case Do::CallSub: {
             // A "(" after the name opens the argument list.
@@ -566,6 +590,7 @@ private:
                 k = 0;
                 do {
                     Run(s.body, f);
+                    if (!m_Jump.empty()) break;
                     k = ApplyOperator_mibo('+', k, 1);
                 } while (k < s.count);
                 break;
@@ -589,6 +614,7 @@ private:
                 At({s.loopVar, 0}) = 1;
                 for (;;) {
                     Run(s.body, f);
+                    if (!m_Jump.empty()) break;
                     const int32_t step = s.left ? (Eval(s.left, f) & 1) + 1 : 1;
                     int32_t& k = At({s.loopVar, 0});
                     k = ApplyOperator_mibo('+', k, step);
@@ -603,9 +629,21 @@ private:
                 Run(r->body, inner);
                 break;
             }
+            case Do::Block:
+                Run(s.body, f);
+                if (m_Jump == s.loopVar) m_Jump.clear();
+                break;
+            case Do::Goto:
+                m_Jump = s.loopVar;
+                break;
             }
+            // A jump leaves every list up to its label's block.
+            if (!m_Jump.empty()) return;
         }
     }
+
+    // The label a GOTO jumps to, while the lists it leaves are left.
+    std::string m_Jump;
 
     const Program& m_Program;
 };
@@ -1138,6 +1176,32 @@ private:
 
     void Statement(std::vector<Stmt>& body, int loopDepth, int nesting) {
         Stmt s;
+        // A jump forward to a label the statement stands before, out of
+        // whatever it stands in, maybe under a condition.
+        if (!m_Labels.empty() && Pick(4) == 0) {
+            s.what = Do::Goto;
+            s.loopVar = m_Labels[static_cast<size_t>(Pick(static_cast<int>(m_Labels.size())))];
+            if (Pick(3)) {
+                Stmt jump = s;
+                s = Stmt{};
+                s.what = Do::If;
+                s.left = Condition(2);
+                s.body.push_back(jump);
+                if (Pick(3) == 0) s.other = Body(1, loopDepth, 0);
+            }
+            body.push_back(s);
+            return;
+        }
+        if (nesting > 0 && Pick(6) == 0) {
+            s.what = Do::Block;
+            // A routine's label is numbered by its call.
+            s.loopVar = "LB" + std::to_string(m_LabelCount++) + (m_Routine ? "+#MACRO_CALL_COUNT" : "");
+            m_Labels.push_back(s.loopVar);
+            s.body = Body(PickIn(1, 4), loopDepth, nesting - 1);
+            m_Labels.pop_back();
+            body.push_back(s);
+            return;
+        }
         switch (Pick(12)) {
         case 0:
         case 1:
@@ -1266,6 +1330,9 @@ private:
     bool m_PointerValid = false, m_PointerOffsets = false;
     bool m_NoCalls = false;
     int m_ArgumentDepth = 0;
+    // The labels of the blocks the statement stands in.
+    std::vector<std::string> m_Labels;
+    int m_LabelCount = 0;
 
 public:
     // Longer chains and deeper groups: the ring and its temporaries under pressure.
@@ -1519,11 +1586,21 @@ protected:
         std::string ende;
         port::ReadFileBytes(scratch.Path("ORVEL.ende"), ende);
         std::istringstream in(ende);
-        code.clear();
-        bool inEvent = false;
+        std::vector<std::string> lines;
         for (std::string line; std::getline(in, line);) {
             if (!line.empty() && line.back() == '\r') line.pop_back();
-            if (line == "MA@EVENTPOINTER:") inEvent = true;
+            lines.push_back(line);
+        }
+        // The EVENT code begins where the event vector (register 124) points:
+        // its label, or the label a jump at its start was threaded to.
+        std::string entry = "MA@EVENTPOINTER";
+        for (size_t k = 1; k < lines.size(); ++k)
+            if (lines[k] == "STREG 124" && lines[k - 1].rfind("LDC ", 0) == 0)
+                entry = lines[k - 1].substr(4, lines[k - 1].find(' ', 4) - 4);
+        code.clear();
+        bool inEvent = false;
+        for (const std::string& line : lines) {
+            if (line == entry + ":") inEvent = true;
             if (!inEvent) continue;
             // The end of the EVENT code ends the run.
             code.push_back(line == "ALTWAIT" ? "JMP MA_RUN_END" : line);
