@@ -1162,8 +1162,8 @@ private:
         static const char* const relations[] = {"=", "<>", "<", ">", "<=", ">="};
         auto e = Node(Kind::Compare);
         e->name = relations[Pick(6)];
-        e->kids.push_back(Expression(2));
-        e->kids.push_back(Expression(1));
+        e->kids.push_back(Expression(PickIn(1, valueDepth - 1)));
+        e->kids.push_back(Expression(PickIn(1, valueDepth - 2)));
         return e;
     }
 
@@ -1213,8 +1213,8 @@ private:
             if (Pick(4) == 0) {
                 s.what = Do::Out;
                 s.offset = PickIn(1, 3);
-                if (Pick(2)) s.target = Expression(1);
-                s.value = Expression(2);
+                if (Pick(2)) s.target = Expression(PickIn(1, valueDepth - 1));
+                s.value = Expression(PickIn(1, valueDepth));
                 break;
             }
             s.what = Pick(2) ? Do::Inc : Do::Dec;
@@ -1230,7 +1230,7 @@ private:
                 if (s.target->kind == Kind::Elem && s.target->constIndex)
                     s.offset = PickIn(0, kSize - s.target->constIndex);
             }
-            s.value = Expression(2);
+            s.value = Expression(PickIn(1, valueDepth));
             break;
         case 5: {
             // An address taken, used at once and read back.
@@ -1243,7 +1243,7 @@ private:
             Stmt poke;
             poke.what = Do::PokePtr;
             poke.offset = offsets ? Pick(2) : 0;
-            poke.value = Expression(2);
+            poke.value = Expression(PickIn(1, valueDepth));
             body.push_back(poke);
             Stmt read;
             read.target = Place(1, false).place;
@@ -1272,7 +1272,7 @@ private:
         case 8:
             if (nesting > 0 && Pick(3) == 0) {
                 s.what = Do::Select;
-                s.value = Expression(2);
+                s.value = Expression(PickIn(1, valueDepth - 1));
                 s.count = Pick(3) ? 1 : 0; // 1: the selector masked to 0..3
                 std::vector<int> values = {0, 1, 2, 3};
                 std::shuffle(values.begin(), values.end(), m_Rng);
