@@ -865,7 +865,7 @@ private:
         } else {
             e->kids.push_back(Expression(depth > 0 ? depth - 1 : 0));
             // Element 0 of a DIM array too.
-            if (array.rfind("DATA_", 0) != 0 && Pick(4) == 0) e->op = '0';
+            if (param < 0 && array.rfind("DATA_", 0) != 0 && Pick(4) == 0) e->op = '0';
         }
         return e;
     }
@@ -1029,7 +1029,7 @@ private:
                 // A whole array: the program's, the routine's own, or its array parameter.
                 std::vector<ExprP> choices;
                 for (const ArrayInfo& a : m_Program->arrays)
-                    if ((a.internal || !p.internal) && a.name.rfind("DATA_", 0) != 0) {
+                    if (a.internal || !p.internal) {
                         auto e = Node(Kind::Array);
                         e->name = a.name;
                         choices.push_back(e);
