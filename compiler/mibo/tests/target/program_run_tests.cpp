@@ -328,6 +328,8 @@ struct Program {
     std::vector<std::string> scalars;               // global scalars, loop variables included
     std::map<std::string, std::string> scalarTypes; // those not LONG
     std::vector<std::string> externalScalars;
+    // The system's, declared by no line: PAR_1 to PAR_128 of every process.
+    std::vector<std::string> systemScalars = {"PAR_1", "PAR_2", "PAR_80"};
     std::vector<ArrayInfo> arrays; // global arrays and DATA arrays
     std::vector<Routine> routines;
     std::vector<Stmt> main;
@@ -864,7 +866,7 @@ private:
             e->constIndex = PickIn(1, kSize);
         } else {
             e->kids.push_back(Expression(depth > 0 ? depth - 1 : 0));
-            // Element 0 of a DIM array too.
+            // Element 0 of a DIM array named here (a parameter may stand for a DATA array).
             if (param < 0 && array.rfind("DATA_", 0) != 0 && Pick(4) == 0) e->op = '0';
         }
         return e;
@@ -878,8 +880,8 @@ private:
             const int choice = Pick(InFunction() ? 3 : 6);
             switch (choice) {
             case 0: {
-                const std::vector<std::string> names = {"GA", "GB", "GC", "GD", "GE"};
-                return {Scalar(names[static_cast<size_t>(Pick(5))]), true};
+                const std::vector<std::string> names = {"GA", "GB", "GC", "GD", "GE", "PAR_1", "PAR_80"};
+                return {Scalar(names[static_cast<size_t>(Pick(7))]), true};
             }
             case 1:
                 if (internalOnly) continue;
@@ -946,8 +948,8 @@ private:
                 return Place(depth, false).place;
             case 4: {
                 // Globals, which a FUNCTION reads and never writes.
-                const std::vector<std::string> names = {"GA", "GB", "GC", "GD", "GE", "GX"};
-                if (Pick(2)) return Scalar(names[static_cast<size_t>(Pick(6))]);
+                const std::vector<std::string> names = {"GA", "GB", "GC", "GD", "GE", "GX", "PAR_2"};
+                if (Pick(2)) return Scalar(names[static_cast<size_t>(Pick(7))]);
                 const ArrayInfo& a = m_Program->arrays[static_cast<size_t>(Pick(6))];
                 return Element(a.name, -1, depth);
             }
@@ -1632,6 +1634,7 @@ protected:
                 }
         for (const std::string& s : p.externalScalars)
             if (s == name) return "@ILN@E_" + std::to_string(p.process) + "_" + name;
+        if (name.rfind("PAR_", 0) == 0) return "@IGN@2@" + name;
         if (const auto type = p.scalarTypes.find(name); type != p.scalarTypes.end())
             return std::string("@") + (type->second[0] == 'S' ? 'J' : 'I') + "LN@2_" +
                    std::to_string(p.process) + "_" + name;
@@ -1677,6 +1680,8 @@ protected:
         for (const std::string& s : program.scalars)
             cells[s] = {value()};
         for (const std::string& s : program.externalScalars)
+            cells[s] = {value()};
+        for (const std::string& s : program.systemScalars)
             cells[s] = {value()};
         for (const Routine& r : program.routines) {
             for (const std::string& s : r.scalars)
