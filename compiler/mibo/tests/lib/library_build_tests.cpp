@@ -502,8 +502,9 @@ TEST_F(MiboLibraryBuild, FrameArrayElementsAtTheTopOfAFullRing) {
 
 // Random expressions over a routine's frame: its scalars, its arrays'
 // elements at constant, computed and nested indices, a BYREF and a BYVAL
-// parameter, in trees deep enough to fill the ring, stored to each kind of
-// place; what the call leaves is compared with what the lines mean.
+// parameter, calls of a function with locals of its own, in trees deep
+// enough to fill the ring, stored to each kind of place, also under a
+// condition; what the call leaves is compared with what the lines mean.
 class FrameExpressions {
 public:
     explicit FrameExpressions(std::mt19937& rng) : m_Rng(rng) {}
@@ -514,15 +515,18 @@ public:
         std::array<int32_t, 4> v{};
     };
 
-    // The routine S(BYREF TOTAL, BYVAL N) of `lines` random stores.
+    // The routine S(BYREF TOTAL, BYVAL N) of `lines` random stores, behind
+    // the function G(A, B) = 3 * A - B it may call.
     std::string Make(int lines, int depth) {
-        std::string body = "LIB_SUB S(BYREF TOTAL AS LONG, BYVAL N AS LONG)\n  DIM J AS LONG\n"
+        std::string body = "LIB_FUNCTION G(BYVAL A AS LONG, BYVAL B AS LONG) AS LONG\n  DIM K AS LONG\n"
+                           "  DIM T[2] AS LONG\n  T[2] = B\n  K = A * 3\n  G = K - T[2]\nLIB_ENDFUNCTION\n"
+                           "LIB_SUB S(BYREF TOTAL AS LONG, BYVAL N AS LONG)\n  DIM J AS LONG\n"
                            "  DIM W AS LONG\n  DIM U[4] AS LONG\n  DIM V[3] AS LONG\n"
                            "  FOR J = 0 TO 4\n    U[J] = J * 10 + N\n  NEXT\n"
                            "  FOR J = 0 TO 3\n    V[J] = 100 - J * N\n  NEXT\n"
                            "  J = (N & 1) + 1\n  W = N * 3\n";
         for (int k = 0; k < lines; ++k)
-            body += "  " + Store(depth) + "\n";
+            body += Statement(depth);
         // Every cell weighed into TOTAL, so that a wrong store shows.
         body += "  TOTAL = TOTAL + W * 3 + U[0] * 5 + U[1] * 7 + U[2] * 11 + U[3] * 13 + U[4] * 17\n"
                 "  TOTAL = TOTAL + V[0] * 19 + V[1] * 23 + V[2] * 29 + V[3] * 31\n";
@@ -608,9 +612,47 @@ private:
         case 3:
             if (Pick(2)) return {"J", [](const Cells& c) { return c.j; }};
             return {"W", [](const Cells& c) { return c.w; }};
+        case 4:
+            if (depth > 0) {
+                const Expr a = Expression(depth - 1), b = Expression(depth - 1);
+                return {"G(" + a.text + ", " + b.text + ")", [a = a.value, b = b.value](const Cells& c) {
+                            return Op('-', Op('*', a(c), 3), b(c));
+                        }};
+            }
+            [[fallthrough]];
         default:
             return Element(depth);
         }
+    }
+
+    // A store, or two under a condition.
+    std::string Statement(int depth) {
+        if (Pick(3)) return "  " + Store(depth) + "\n";
+        static const char* const relations[] = {"=", "<>", "<", ">", "<=", ">="};
+        const std::string relation = relations[Pick(6)];
+        Expr l = Expression(depth - 1), r = Expression(depth - 2);
+        while (l.text.size() + r.text.size() > 180) {
+            l = Expression(depth - 1);
+            r = Expression(depth - 2);
+        }
+        const size_t at = m_Steps.size();
+        const std::string thenLine = Store(depth);
+        const std::string elseLine = Store(depth);
+        std::string text = "  IF (" + l.text + " " + relation + " " + r.text + ") THEN\n    " + thenLine +
+                           "\n  ELSE\n    " + elseLine + "\n  ENDIF\n";
+        const auto then = m_Steps[at], otherwise = m_Steps[at + 1];
+        m_Steps.resize(at);
+        m_Steps.push_back([relation, a = l.value, b = r.value, then, otherwise](Cells& c) {
+            const int32_t x = a(c), y = b(c);
+            const bool holds = relation == "="    ? x == y
+                               : relation == "<>" ? x != y
+                               : relation == "<"  ? x < y
+                               : relation == ">"  ? x > y
+                               : relation == "<=" ? x <= y
+                                                  : x >= y;
+            (holds ? then : otherwise)(c);
+        });
+        return text;
     }
 
     Expr Expression(int depth) {
