@@ -339,7 +339,7 @@ TEST_F(MiboExprTest, PowersGroupsAndElementsComputeOnTheRing) {
 TEST_F(MiboExprTest, GeneratedCodeComputesTheValueOnTheRing) {
     std::mt19937 rng(48);
     const int32_t special[] = {0, -1, INT32_MIN, INT32_MAX, 3, 17, -40000};
-    for (int round = 0; round < 150; ++round) {
+    for (int round = 0, rounds = tarvo_test::TestRounds(150); round < rounds; ++round) {
         std::map<std::string, int32_t> vars;
         for (const char* name : kGlobals)
             vars[name] = special[std::uniform_int_distribution<int>(0, 6)(rng)];

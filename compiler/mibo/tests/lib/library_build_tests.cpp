@@ -875,7 +875,7 @@ private:
 
 TEST_F(MiboLibraryBuild, RandomLibrariesOfRoutinesWithLocalArrays) {
     std::mt19937 rng(8303);
-    for (int round = 0; round < 12; ++round) {
+    for (int round = 0, rounds = tarvo_test::TestRounds(12); round < rounds; ++round) {
         RandomLibrary library(rng);
         const int count = 2 + library.Pick(3);
         const std::string source = library.Make(count);
@@ -1668,7 +1668,7 @@ TEST_F(MiboLibraryProgram, RandomProgramsOfNestedLibraryCalls) {
     std::mt19937 rng(7307);
     static const int32_t kValues[] = {0, 1, -1, 3, 7, 12, INT32_MIN, INT32_MAX};
     static const char kRelations[] = "=\xA7<>$#";
-    for (int round = 0; round < 40; ++round) {
+    for (int round = 0, rounds = tarvo_test::TestRounds(40); round < rounds; ++round) {
         CallGenerator gen(rng);
         Cells start;
         for (const char* name : {"X", "Y", "Z", "PAR_1", "PAR_2"})
