@@ -159,7 +159,8 @@ std::string IndexText(const Expr& e, const Routine* in) {
 std::string Text(const ExprP& e, const Routine* in) {
     switch (e->kind) {
     case Kind::Const:
-        return std::to_string(e->value);
+        // As the source spells it (hexadecimal, binary) or in decimal.
+        return e->name.empty() ? std::to_string(e->value) : e->name;
     case Kind::Scalar:
     case Kind::Array:
         return e->name;
@@ -930,7 +931,16 @@ private:
             case 0:
             case 1: {
                 static const int32_t constants[] = {0, 1, 3, 31, 300, 65536, 2147483647, 7, 12};
-                return Constant(constants[Pick(9)]);
+                if (Pick(3)) return Constant(constants[Pick(9)]);
+                // The sign bit and the other wide patterns in the other spellings.
+                static const std::pair<const char*, int32_t> spelled[] = {
+                    {"080000000H", INT32_MIN},  {"0FFFFFFFFH", -1}, {"07FFFFFFFH", INT32_MAX},
+                    {"0FFFFH", 65535},          {"10000H", 65536},  {"101B", 5},
+                    {"0C0000001H", -1073741823}};
+                const auto& [text, value] = spelled[Pick(7)];
+                ExprP e = Constant(value);
+                e->name = text;
+                return e;
             }
             case 2:
                 if (InFunction()) {
@@ -1135,11 +1145,11 @@ private:
         for (int k = 0; k < length; ++k) {
             ExprP r = Operand(depth);
             if (Pick(10) < 2) {
-                static const int32_t divisors[] = {2, 3, 5, 7, 12};
+                static const int32_t divisors[] = {2, 3, 5, 7, 12, 31, 65536};
                 // A divisor from memory kept within 1 to 255: a quotient by 0
                 // or of the least integer by -1 is the machine's own, and a
                 // constant 0 is refused.
-                ExprP divisor = Constant(divisors[Pick(5)]);
+                ExprP divisor = Constant(divisors[Pick(7)]);
                 if (Pick(3) == 0) {
                     divisor = Node(Kind::Group);
                     divisor->kids.push_back(Binary('|', Binary('&', Leaf(0), Constant(255)), Constant(1)));
