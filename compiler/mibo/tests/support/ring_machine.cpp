@@ -198,7 +198,8 @@ bool RingMachine_mibo::Execute(const Step& step, std::string& error) {
             return false;
         }
         stackPointer = r0;
-    } else if (m == "NOP" || m == "CALL" || m == "RET") {
+    } else if (m == "NOP" || m == "CALL" || m == "RET" || m == "WAIT") {
+        // A wait takes its count (the top, or the immediate) and no time here.
     } else {
         error = "the machine does not run " + m;
         return false;

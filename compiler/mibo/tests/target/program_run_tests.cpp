@@ -93,7 +93,8 @@ enum class Do {
     Select,
     CallSub,
     Block,
-    Goto
+    Goto,
+    Wait // SLEEP (offset 0) or NOPS of `value`
 };
 
 struct Stmt {
@@ -303,6 +304,9 @@ void Print(const std::vector<Stmt>& body, const Routine* in, std::vector<std::st
             break;
         case Do::Goto:
             out.push_back(pad + "GOTO " + s.loopVar);
+            break;
+        case Do::Wait:
+            out.push_back(pad + (s.offset ? "NOPS " : "SLEEP ") + Text(s.value, in));
             break;
         case Do::CallSub: {
             // A "(" after the name opens the argument list.
@@ -638,6 +642,8 @@ private:
                 break;
             case Do::Goto:
                 m_Jump = s.loopVar;
+                break;
+            case Do::Wait:
                 break;
             }
             // A jump leaves every list up to its label's block.
@@ -1222,6 +1228,15 @@ private:
             s.value = Expression(PickIn(1, valueDepth));
             break;
         case 3:
+            if (Pick(6) == 0) {
+                // A wait computes its count and changes no cell.
+                s.what = Do::Wait;
+                s.offset = Pick(2);
+                s.value = Expression(PickIn(1, valueDepth));
+                // A constant count is the instruction's own: 0 to 858993459 cycles of five.
+                if (s.value->kind == Kind::Const) s.value = Constant(PickIn(0, 9));
+                break;
+            }
             if (Pick(4) == 0) {
                 s.what = Do::Out;
                 s.offset = PickIn(1, 3);
