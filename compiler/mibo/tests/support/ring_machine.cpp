@@ -193,11 +193,12 @@ bool RingMachine_mibo::Execute(const Step& step, std::string& error) {
     } else if (m == "ADDS") {
         result = port::WrapAdd(stackPointer, operandValue);
     } else if (m == "STREG") {
-        if (step.operand != "200") {
-            error = "the machine has no register " + step.operand;
-            return false;
-        }
-        stackPointer = r0;
+        if (step.operand == "200")
+            stackPointer = r0;
+        else
+            registers[step.operand] = r0;
+    } else if (m == "LDREG") {
+        result = step.operand == "200" ? stackPointer : registers[step.operand];
     } else if (m == "NOP" || m == "CALL" || m == "RET" || m == "WAIT") {
         // A wait takes its count (the top, or the immediate) and no time here.
     } else {

@@ -26,6 +26,7 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <optional>
 #include <random>
 #include <sstream>
 #include <string>
@@ -334,7 +335,8 @@ struct Program {
     std::map<std::string, std::string> scalarTypes; // those not LONG
     std::vector<std::string> externalScalars;
     // The system's, declared by no line: PAR_1 to PAR_128 of every process.
-    std::vector<std::string> systemScalars = {"PAR_1", "PAR_2", "PAR_80"};
+    // GLOBALDELAY, also named PROCESSDELAY, is the process's delay.
+    std::vector<std::string> systemScalars = {"PAR_1", "PAR_2", "PAR_80", "GLOBALDELAY"};
     std::vector<ArrayInfo> arrays; // global arrays and DATA arrays
     std::vector<Routine> routines;
     std::vector<Stmt> main;
@@ -405,6 +407,9 @@ public:
     // The last word sent to each port.
     std::map<int, int32_t> outputs;
     Place pointer;
+    // The timer register and the delay registers a delay assignment sets.
+    int32_t timer = 0;
+    std::optional<int32_t> delay;
     long steps = 0;
 
     // A program cut down by the shrinker may use a cell it no longer sets up.
@@ -459,7 +464,8 @@ private:
     Place Resolve(const ExprP& e, Frame& f) {
         switch (e->kind) {
         case Kind::Scalar:
-            return {e->name, 0};
+            // Two names of the process's delay.
+            return {e->name == "PROCESSDELAY" ? "GLOBALDELAY" : e->name, 0};
         case Kind::Elem:
             return {e->name, Index(*e, f)};
         case Kind::Param:
@@ -555,10 +561,17 @@ private:
             case Do::Assign: {
                 const int32_t v = Eval(s.value, f);
                 if (s.target->kind == Kind::Scalar && f.routine && f.routine->function &&
-                    s.target->name == f.routine->name)
+                    s.target->name == f.routine->name) {
                     f.result = v;
-                else
-                    At(Resolve(s.target, f)) = v;
+                    break;
+                }
+                const Place p = Resolve(s.target, f);
+                if (p.name == "GLOBALDELAY") {
+                    // In EVENT an assigned delay moves the next event by the change.
+                    timer = ApplyOperator_mibo('+', ApplyOperator_mibo('-', timer, At(p)), v);
+                    delay = v;
+                }
+                At(p) = v;
                 break;
             }
             case Do::Inc:
@@ -887,8 +900,9 @@ private:
             const int choice = Pick(InFunction() ? 3 : 6);
             switch (choice) {
             case 0: {
-                const std::vector<std::string> names = {"GA", "GB", "GC", "GD", "GE", "PAR_1", "PAR_80"};
-                return {Scalar(names[static_cast<size_t>(Pick(7))]), true};
+                const std::vector<std::string> names = {"GA",    "GB",     "GC",          "GD",          "GE",
+                                                        "PAR_1", "PAR_80", "GLOBALDELAY", "PROCESSDELAY"};
+                return {Scalar(names[static_cast<size_t>(Pick(Pick(3) ? 5 : 9))]), true};
             }
             case 1:
                 if (internalOnly) continue;
@@ -964,8 +978,9 @@ private:
                 return Place(depth, false).place;
             case 4: {
                 // Globals, which a FUNCTION reads and never writes.
-                const std::vector<std::string> names = {"GA", "GB", "GC", "GD", "GE", "GX", "PAR_2"};
-                if (Pick(2)) return Scalar(names[static_cast<size_t>(Pick(7))]);
+                const std::vector<std::string> names = {"GA", "GB", "GC",    "GD",
+                                                        "GE", "GX", "PAR_2", "PROCESSDELAY"};
+                if (Pick(2)) return Scalar(names[static_cast<size_t>(Pick(8))]);
                 const ArrayInfo& a = m_Program->arrays[static_cast<size_t>(Pick(6))];
                 return Element(a.name, -1, depth);
             }
@@ -1659,7 +1674,7 @@ protected:
                 }
         for (const std::string& s : p.externalScalars)
             if (s == name) return "@ILN@E_" + std::to_string(p.process) + "_" + name;
-        if (name.rfind("PAR_", 0) == 0) return "@IGN@2@" + name;
+        if (name.rfind("PAR_", 0) == 0 || name == "GLOBALDELAY") return "@IGN@2@" + name;
         if (const auto type = p.scalarTypes.find(name); type != p.scalarTypes.end())
             return std::string("@") + (type->second[0] == 'S' ? 'J' : 'I') + "LN@2_" +
                    std::to_string(p.process) + "_" + name;
@@ -1673,7 +1688,11 @@ protected:
         return "@ILN@2_" + std::to_string(p.process) + "_" + name;
     }
 
+    // The system's address of the process's delay, whichever name the code uses.
+    static int32_t DelayAddress(const Program& p) { return 0x97 + p.process; }
+
     static int32_t& Cell(RingMachine_mibo& m, const Program& p, const std::string& name, int index) {
+        if (name == "GLOBALDELAY") return m.memory[DelayAddress(p)];
         bool external = false;
         const std::string symbol = Symbol(p, name, external);
         const int32_t address = m.AddressOf(symbol) + index;
@@ -1725,6 +1744,8 @@ protected:
     std::string Check(const Program& program, const Cells& start, std::string& details) {
         Model model(program);
         model.cells = start;
+        constexpr int32_t kTimer = 123456;
+        model.timer = kTimer;
         model.Run();
         if (model.invalid) return "invalid";
         const std::string source = program.Source();
@@ -1738,6 +1759,9 @@ protected:
             for (const bool event : {false, true}) {
                 RingMachine_mibo m;
                 m.constants = constants;
+                for (const char* name : {"@IGN@2@GLOBALDELAY", "@IGN@2@PROCESSDELAY"})
+                    m.constants[name] = DelayAddress(program);
+                m.registers["121"] = kTimer;
                 for (const auto& [name, cells] : start)
                     for (size_t k = 0; k < cells.size(); ++k)
                         Cell(m, program, name, static_cast<int>(k)) = cells[k];
@@ -1746,6 +1770,16 @@ protected:
                 if (!m.Run(code, message)) {
                     details = message + " at OPT_LEVEL " + std::to_string(level) + " for\n" + source;
                     return "run";
+                }
+                if (model.delay && (m.registers["121"] != model.timer || m.registers["12A"] != *model.delay ||
+                                    m.Load("@ILN@2@ZUSTAND_DELAY") != *model.delay)) {
+                    std::ostringstream text;
+                    text << "the timer is " << m.registers["121"] << ", not " << model.timer << ", the delay "
+                         << m.registers["12A"] << " and " << m.Load("@ILN@2@ZUSTAND_DELAY") << ", not "
+                         << *model.delay << ", at OPT_LEVEL " << level << " for\n"
+                         << source;
+                    details = text.str();
+                    return "timer";
                 }
                 for (const auto& [port, word] : model.outputs)
                     if (m.outputs[port] != word) {
