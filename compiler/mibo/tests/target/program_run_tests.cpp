@@ -236,6 +236,8 @@ void Print(const std::vector<Stmt>& body, const Routine* in, std::vector<std::st
             std::string address = "GLOBAL_ADR_POINTER(" + Text(s.target, in) + ")";
             if (s.parenthesised) address = "(" + address + ")";
             if (s.offsetted) address += " + " + std::to_string(s.offset);
+            // An address that fills the ring, of the same value.
+            if (s.left) address += " + ((" + Text(s.left, in) + ") & 0)";
             out.push_back(pad + "POKE " + address + ", " + Text(s.value, in));
             break;
         }
@@ -1271,6 +1273,7 @@ private:
                 s.parenthesised = Pick(2) == 0;
                 if (s.target->kind == Kind::Elem && s.target->constIndex)
                     s.offset = PickIn(0, kSize - s.target->constIndex);
+                if (Pick(3) == 0) s.left = Expression(PickIn(1, valueDepth - 1));
             }
             s.value = Expression(PickIn(1, valueDepth));
             break;
@@ -1967,5 +1970,52 @@ TEST_F(MiboProgramRun, AFirstStatementArgumentMayBeginWithAGroup) {
                 row.port ? m.outputs[row.port] : m.memory[m.AddressOf("@ILA@2_1_T") + row.index];
             EXPECT_EQ(got, row.value) << row.sub << " / " << row.line << " at OPT_LEVEL " << level;
         }
+    }
+}
+
+// A delay assigned in EVENT retimes the running timer with a sequence of
+// given stack modes; the code after it must still find its values where
+// the ring holds them (a store's value is not a register to reuse).
+TEST_F(MiboProgramRun, CodeAfterADelayAssignmentKeepsItsValues) {
+    const std::string head = "DIM GA AS LONG\r\nDIM GD AS LONG\r\nDIM K1 AS LONG\r\n"
+                             "DIM GL[8] AS LONG AT DM_LOCAL\r\nDIM GT[8] AS SHORT AT DM_LOCAL\r\n"
+                             "SUB SBA(QA1)\r\n  GLOBALDELAY = QA1\r\nENDSUB\r\n"
+                             "SUB SBP(QP1, QP2)\r\n  POKE QP1, QP2\r\n  GD = 1\r\nENDSUB\r\n";
+    const struct {
+        const char* event; // GA = 0, GL[1] = GT[1] = 7, GL[2] = GT[2] = 9 before it
+        const char* array; // its [index] afterwards
+        int index;
+        int32_t value;
+    } rows[] = {
+        {"  GLOBALDELAY = 1\r\n  GLOBALDELAY = 1\r\n  POKE GLOBAL_ADR_POINTER(GL[(GA)&7+1]), GL[1]\r\n  GD = "
+         "1\r\n",
+         "GL", 1, 7},
+        // As the random run found it: each delay through a SUB, the other name in an index.
+        {"  FOR K1 = 1 TO (1)&3\r\n    SBA(1)\r\n  NEXT K1\r\n  SBA 0\r\n"
+         "  SBP(GLOBAL_ADR_POINTER(GT[(PROCESSDELAY)&7+1]), PEEK(GLOBAL_ADR_POINTER(GT[1])))\r\n",
+         "GT", 1, 7},
+        {"  SBA 1\r\n  SBA 2\r\n  SBA 3\r\n  SBP(GLOBAL_ADR_POINTER(GL[(GA)&7+1]), GL[2])\r\n", "GL", 1, 9},
+    };
+    for (const auto& row : rows) {
+        const std::string source = head + "EVENT:\r\n" + row.event;
+        for (const int level : {0, 1, 2})
+            for (const bool event : {false, true}) {
+                std::vector<std::string> code;
+                ASSERT_TRUE(EventCode(source, 1, level, code)) << row.event;
+                RingMachine_mibo m;
+                for (const char* name : {"@IGN@2@GLOBALDELAY", "@IGN@2@PROCESSDELAY"})
+                    m.constants[name] = 0x98;
+                for (const char* array : {"@ILA@2_1_GL", "@JLA@2_1_GT"}) {
+                    m.memory[m.AddressOf(array) + 1] = 7;
+                    m.memory[m.AddressOf(array) + 2] = 9;
+                }
+                const int32_t at = m.AddressOf(row.array[1] == 'L' ? "@ILA@2_1_GL" : "@JLA@2_1_GT");
+                if (event) m.r = {0x5A5A5A5A, -1, 12345, INT32_MAX};
+                std::string message;
+                ASSERT_TRUE(m.Run(code, message)) << message;
+                EXPECT_EQ(m.memory[at + row.index], row.value)
+                    << row.array << "[" << row.index << "] after " << row.event << " at OPT_LEVEL " << level
+                    << (event ? " in EVENT" : "");
+            }
     }
 }
