@@ -1250,8 +1250,12 @@ private:
                 s.what = Do::Wait;
                 s.offset = Pick(2);
                 s.value = Expression(PickIn(1, valueDepth));
-                // A constant count is the instruction's own: 0 to 858993459 cycles of five.
-                if (s.value->kind == Kind::Const) s.value = Constant(PickIn(0, 9));
+                // A count that is a number, in parentheses or not, is the
+                // instruction's own: 0 to 858993459 cycles of five.
+                ExprP inner = s.value;
+                while (inner->kind == Kind::Group)
+                    inner = inner->kids[0];
+                if (inner->kind == Kind::Const) s.value = Constant(PickIn(0, 9));
                 break;
             }
             if (Pick(4) == 0) {
