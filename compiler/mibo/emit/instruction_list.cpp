@@ -65,8 +65,12 @@ int CAnweisung_mibo::DepthAfter() const {
     int removed = 0;
     const int mode = hasMode ? ExplicitMode() : -1;
     const int defaultMode = DefaultStackMode().first;
+    // A given NOP moves nothing: a result takes the top's place (the
+    // retiming's ADD keeps the new delay below it), so the depth stays.
+    // Counted as a push, every later depth would be one too deep, and a
+    // store's value could be taken for a dead register.
     if (hasMode && mode != defaultMode && mode == kModeNop)
-        removed = 0;
+        removed = (pushesTop ? 1 : 0) + (pushesSecond ? 1 : 0);
     else if (hasMode && mode != defaultMode && mode == kModeDown)
         removed = 1;
     else

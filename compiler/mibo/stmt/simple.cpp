@@ -68,9 +68,52 @@ bool FillsTheRingAboveOne_mibo(const std::string& expression, int processorCode)
     return peak(expression, processorCode) > 3;
 }
 
+namespace {
+
+// Whether the "(" right behind the keyword groups the start of the first of
+// several arguments ("OUT (A + B), 5", "POKE (A + B) * 2, 5", as a routine's
+// expansion writes a parameter) rather than opening the list: text follows
+// its ")" and no "," stands in it at its own depth. A list of several with
+// text behind its ")" is refused anyway, so no line that compiles changes.
+bool GroupBeginsTheFirstArgument(const std::string& line, size_t keyLength, int count) {
+    if (count < 2) return false;
+    const size_t open = line.find('(');
+    if (open == std::string::npos || open > keyLength + 1) return false;
+    int depth = 0;
+    for (size_t i = open; i < line.size(); ++i) {
+        if (line[i] == '(') {
+            ++depth;
+        } else if (line[i] == ')') {
+            if (--depth == 0) return line.find_first_not_of(" \t", i + 1) != std::string::npos;
+        } else if (line[i] == ',' && depth == 1) {
+            return false;
+        }
+    }
+    return false;
+}
+
+// The list without its own parentheses: all the text behind the keyword,
+// cut at the commas outside parentheses, as behind a blank.
+std::vector<std::string> SplitUnbracketedList(const std::string& line, size_t keyLength, int count) {
+    std::string rest = line.substr(keyLength) + ")";
+    std::vector<std::string> arguments(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i) {
+        std::string& argument = arguments[static_cast<size_t>(i)];
+        rest = CutArgument(rest, i + 1 == count ? ')' : ',', argument);
+        argument = StripArgument(std::move(argument));
+        if (argument.empty()) RaiseCompileError(8);
+    }
+    return arguments;
+}
+
+} // namespace
+
 void Ctocken_mibo::ParseArguments(const std::string& line) {
     if (m_ExpectedArguments == 0) return;
-    const std::vector<std::string> arguments = SplitStatementArguments(line, m_Keyword, m_ExpectedArguments);
+    const std::vector<std::string> arguments =
+        GroupBeginsTheFirstArgument(line, m_Keyword.size(), m_ExpectedArguments)
+            ? SplitUnbracketedList(line, m_Keyword.size(), m_ExpectedArguments)
+            : SplitStatementArguments(line, m_Keyword, m_ExpectedArguments);
     for (size_t i = 0; i < arguments.size() && i < 3; ++i) {
         if (arguments[i].empty()) RaiseCompileError(8);
         m_Argument[i] = arguments[i];

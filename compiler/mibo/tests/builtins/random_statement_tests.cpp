@@ -14,6 +14,7 @@
 #include "mibo/expr/expression.h"
 #include "mibo/expr/symbols.h"
 #include "port.h"
+#include "test_rounds.h"
 
 #include <cstdint>
 #include <functional>
@@ -225,7 +226,7 @@ TEST_F(MiboRandomStatementTest, AssignmentsStoresAndConditionsMatchTheirValues) 
     std::mt19937 rng(4812);
     const int32_t special[] = {0, -1, INT32_MIN, INT32_MAX, 3, 17, -40000, 5};
     static const char kRelations[] = "=\xA7<>$#";
-    for (int round = 0; round < 120; ++round) {
+    for (int round = 0, rounds = tarvo_test::TestRounds(120); round < rounds; ++round) {
         Values values;
         for (const char* name : kNames)
             values.vars[name] = special[std::uniform_int_distribution<int>(0, 7)(rng)];

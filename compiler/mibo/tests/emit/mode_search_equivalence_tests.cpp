@@ -652,7 +652,7 @@ TEST_F(MiboModeSearchEquivalenceOfSequences, AKeptAnswerTellsWindowsApartByEvery
     SequenceGenerator generator(4711);
     ChangedWindows::searches = ChangedWindows::changedAnswers = ChangedWindows::mismatches = 0;
     CAnweisungStack_mibo::SetModeSearchForTests(&ChangedWindows::Run);
-    for (int round = 0, rounds = Rounds(600); round < rounds; ++round)
+    for (int round = 0, rounds = Rounds(700); round < rounds; ++round)
         EmitAt(generator.Sequence(), 2);
     CAnweisungStack_mibo::SetModeSearchForTests(nullptr);
     EXPECT_EQ(ChangedWindows::mismatches, 0)

@@ -6,9 +6,13 @@
 #include "build_settings.h"
 #include "compile_error.h"
 #include "diagnostics.h"
+#include "mibo/builtins/builtin.h"
 #include "mibo/expr/expression.h"
 #include "mibo/front/front_state.h"
+#include "test_rounds.h"
 
+#include <algorithm>
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <random>
@@ -83,6 +87,123 @@ TEST_F(MiboExprTest, CountsTheRegistersTheCodeHolds) {
     for (const auto& [text, peak] : rows)
         EXPECT_EQ(ExpressionStackNeed_mibo(text, 0x9001).peak, peak) << text;
     EXPECT_TRUE(out.empty());
+}
+
+// The registers counted for a value are those its code fills on the ring:
+// run from a ring of four marked words, the code keeps the marks below the
+// most it held. A frame array's element at a computed index takes one more
+// than a global array's, its base added from the stack pointer; so does a
+// BYREF array's, its base read from its slot.
+class MiboRingPeak : public MiboExprTest {
+protected:
+    void Fresh() {
+        Restart(0);
+        RegisterBuiltinFunctions_mibo(0x9001);
+        g_VariableMap_mibo["LT"] = "@ISA@2@LT";
+        g_VariableMap_mibo["PA"] = "@IRA@2@PA";
+    }
+    // After a value of peak p the top holds it and the 4 - p marks below stay.
+    int PeakOnTheRing(const std::string& text) {
+        Fresh();
+        const std::vector<std::string> code = Compile(text);
+        parked = std::any_of(code.begin(), code.end(), [](const std::string& line) {
+            return line.find("@@Temp") != std::string::npos;
+        });
+        RingMachine_mibo machine;
+        const std::array<int32_t, 4> marks = {0x5A5A0001, 0x5A5A0002, 0x5A5A0003, 0x5A5A0004};
+        machine.r = marks;
+        machine.stackPointer = 0x400;
+        std::string error;
+        EXPECT_TRUE(machine.Run(code, error)) << text << ": " << error;
+        int kept = 0;
+        while (kept < 3 && machine.r[static_cast<size_t>(kept + 1)] == marks[static_cast<size_t>(kept)])
+            ++kept;
+        return 4 - kept;
+    }
+    // Whether the last code run parked a part in a temporary.
+    bool parked = false;
+    int Counted(const std::string& text) {
+        Fresh();
+        return ExpressionStackNeed_mibo(text, 0x9001).peak;
+    }
+};
+
+TEST_F(MiboRingPeak, TheRegistersCountedAreThoseTheCodeFills) {
+    const std::pair<const char*, int> rows[] = {
+        {"LT[2]", 1},
+        {"LT[I]", 2},
+        {"LT[I+J]", 2},
+        {"TABLE[I]", 1},
+        {"PA[2]", 1},
+        {"PA[I]", 2},
+        {"A+LT[I]", 2},
+        {"LT[I]+A", 3},
+        {"LT[I]*LT[J]", 3},
+        {"LT[I]/3", 3},
+        {"LT[LT[LT[I]]]", 2},
+        {"LT[I+J+LOCAL]", 3},
+        {"PA[LT[I]]", 2},
+        {"LT[I]+B+C+D+E", 4},
+        {"A+B+C+D+LT[I]", 4},
+        {"NOT(LT[I])", 2},
+        {"SHIFT_LEFT(A,LT[I])", 2},
+        {"SHIFT_LEFT(LT[I],A)", 3},
+        {"GLOBAL_ADR_POINTER(LT[I])", 2},
+        {"GLOBAL_ADR_POINTER(LT[2])", 1},
+        {"GLOBAL_ADR_POINTER(TABLE[I])", 1},
+        {"A+GLOBAL_ADR_POINTER(PA[I+J])", 2},
+    };
+    for (const auto& [text, peak] : rows) {
+        EXPECT_EQ(Counted(text), peak) << text;
+        EXPECT_EQ(PeakOnTheRing(text), peak) << text;
+    }
+}
+
+// Random values over globals, frame and BYREF cells and elements, built-in
+// calls and every operator. Where the code parks nothing (a parked part is
+// computed first, while nothing is held) it fills the registers counted:
+// never more (the ring would be overrun where the count says it fits) and
+// never fewer (a park where none is needed).
+TEST_F(MiboRingPeak, RandomValuesFillWhatIsCounted) {
+    std::mt19937 rng(9302);
+    auto pick = [&](int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng); };
+    std::function<std::string(int)> value = [&](int depth) -> std::string {
+        static const char* const leaves[] = {"A", "B", "I", "LOCAL", "P", "7", "70000"};
+        static const char* const arrays[] = {"LT", "PA", "TABLE"};
+        if (depth == 0 || pick(4) == 0) {
+            if (pick(2)) return leaves[pick(7)];
+            return std::string(arrays[pick(3)]) + "[" + (pick(3) ? value(depth > 0 ? depth - 1 : 0) : "2") +
+                   "]";
+        }
+        switch (pick(7)) {
+        case 0:
+            return std::string(pick(2) ? "NOT(" : "ABSI(") + value(depth - 1) + ")";
+        case 6:
+            return std::string("GLOBAL_ADR_POINTER(") + arrays[pick(3)] + "[" + value(depth - 1) + "])";
+        case 1:
+            return "SHIFT_LEFT(" + value(depth - 1) + "," + value(depth - 1) + ")";
+        case 2:
+            return "(" + value(depth - 1) + ")";
+        default: {
+            static const char kOps[] = "+-*&|%";
+            std::string text = value(depth - 1);
+            for (int k = 0, n = 1 + pick(3); k < n; ++k)
+                text += std::string(1, kOps[pick(6)]) + value(depth - 1);
+            return text;
+        }
+        }
+    };
+    const int rounds = tarvo_test::TestRounds(400);
+    int measured = 0;
+    for (int round = 0; round < rounds; ++round) {
+        const std::string text = value(1 + round % 3);
+        const int counted = Counted(text);
+        const int filled = PeakOnTheRing(text);
+        if (parked) continue;
+        ++measured;
+        ASSERT_EQ(filled, counted) << text;
+    }
+    EXPECT_GT(measured, rounds / 3);
 }
 
 TEST_F(MiboExprTest, RejectsBadExpressionsWithTheirNumbers) {
@@ -218,7 +339,7 @@ TEST_F(MiboExprTest, PowersGroupsAndElementsComputeOnTheRing) {
 TEST_F(MiboExprTest, GeneratedCodeComputesTheValueOnTheRing) {
     std::mt19937 rng(48);
     const int32_t special[] = {0, -1, INT32_MIN, INT32_MAX, 3, 17, -40000};
-    for (int round = 0; round < 150; ++round) {
+    for (int round = 0, rounds = tarvo_test::TestRounds(150); round < rounds; ++round) {
         std::map<std::string, int32_t> vars;
         for (const char* name : kGlobals)
             vars[name] = special[std::uniform_int_distribution<int>(0, 6)(rng)];

@@ -24,6 +24,7 @@
 #include "compiler_state.h"
 #include "diagnostics.h"
 #include "port.h"
+#include "test_rounds.h"
 #include "tests/test_support.h"
 
 #include <gtest/gtest.h>
@@ -143,6 +144,7 @@ protected:
             EXPECT_FALSE(jump && afterJump) << "line " << i << ": " << line;
             afterJump = jump;
         }
+        framePeak = 0;
         for (const CallRow& row : rows) {
             RingMachine_mibo machine;
             CallWithCount(machine, routines, row.name, row.value);
@@ -150,11 +152,16 @@ protected:
             EXPECT_EQ(machine.stackPointer, 0x400) << row.name;
             const int32_t count = machine.AddressOf("COUNT");
             for (const auto& [address, word] : machine.memory) {
+                if (address >= 0x400 && address < 0x1000)
+                    framePeak = std::max(framePeak, address - 0x400 + 1);
                 if (address == count || (address >= 0x400 && address < 0x1000)) continue;
                 EXPECT_EQ(word, 0) << row.name << " wrote word " << address;
             }
         }
     }
+    // The frame words the calls of the last ExpectCalls read or wrote: one
+    // past the highest above the frame's start.
+    int32_t framePeak = 0;
 
     const CompilerTarget* target = nullptr;
     CDiagnostics frame;
@@ -424,6 +431,290 @@ TEST_F(MiboLibraryBuild, LocalArraysOfRoutinesLiveInTheirFrames) {
                  {"STEPS", 4, 100 + 3400 + 34}});
 }
 
+// A routine's own arrays take the words their elements need, no more and no
+// less: an element written last, a scalar declared behind the array, the
+// next array and a callee's frame above it keep their values, and the stack
+// the library reports for the routine is exactly what its call reaches.
+TEST_F(MiboLibraryBuild, FrameArraysReserveExactlyTheStackTheyUse) {
+    const std::string bump = "LIB_SUB BUMP(BYREF R AS LONG, BYVAL N AS LONG)\n  R = R + N\nLIB_ENDSUB\n";
+    const struct {
+        const char* body; // of LIB_SUB S(BYREF TOTAL AS LONG, BYVAL N AS LONG)
+        int32_t total;    // from TOTAL = 100 and N = 3
+    } rows[] = {
+        // The array last, its last element written.
+        {"  DIM U[1] AS LONG\n  U[0] = N\n  U[1] = N + 1\n  TOTAL = U[0] + U[1]\n", 7},
+        {"  DIM W AS LONG\n  DIM U[4] AS INTEGER\n  W = 2\n  U[4] = N\n  TOTAL = U[4] * W\n", 6},
+        // A scalar behind the array.
+        {"  DIM U[3] AS LONG\n  DIM W AS LONG\n  U[3] = N\n  W = 10\n  TOTAL = U[3] + W\n", 13},
+        // The second array's first element right behind the first's last.
+        {"  DIM U[2] AS LONG\n  DIM V[2] AS LONG\n  U[2] = N\n  V[0] = 7\n  V[2] = 1\n"
+         "  TOTAL = U[2] * 100 + V[0] * 10 + V[2]\n",
+         371},
+        // A callee's frame above the array.
+        {"  DIM U[5] AS LONG\n  U[5] = N\n  BUMP(TOTAL, 1)\n  TOTAL = TOTAL + U[5]\n", 104},
+        {"  DIM K AS LONG\n  DIM U[6] AS LONG\n  FOR K = 0 TO 6\n    U[K] = K\n  NEXT\n"
+         "  BUMP(U[N + 3], 10)\n  TOTAL = U[6] + U[0]\n",
+         16},
+    };
+    for (const auto& row : rows) {
+        const std::string source =
+            bump + "LIB_SUB S(BYREF TOTAL AS LONG, BYVAL N AS LONG)\n" + row.body + "LIB_ENDSUB\n";
+        ExpectCalls("F", source, {{"S", 3, row.total}});
+        target->reset();
+        const int32_t reached = framePeak;
+        frame.BeginBuild();
+        ASSERT_EQ(Make("F", source).m_ErrorNumber, 0) << row.body;
+        const auto library = Load("F.BIN");
+        ASSERT_EQ(library->procedures.size(), 2u);
+        for (bool high : {true, false})
+            EXPECT_EQ(library->procedures[1]->record.Variant(high).totalStackWords, reached)
+                << row.body << (high ? " HIGH" : " LOW");
+    }
+}
+
+// An element of a routine's own array at a computed index takes one ring
+// register more than a global's (its base comes from the stack pointer):
+// with three values held below it the ring is full, and what it holds must
+// be parked rather than overwritten.
+TEST_F(MiboLibraryBuild, FrameArrayElementsAtTheTopOfAFullRing) {
+    const std::string head = "LIB_SUB S(BYREF TOTAL AS LONG, BYVAL N AS LONG)\n  DIM J AS LONG\n"
+                             "  DIM U[4] AS LONG\n  FOR J = 0 TO 4\n    U[J] = J * 10 + 1\n  NEXT\n  J = 2\n";
+    const struct {
+        const char* lines; // behind U[k] = 10 * k + 1, J = 2; N = 3
+        int32_t total;
+    } rows[] = {
+        {"  TOTAL = N + (N + (N + U[J]))\n", 30},
+        {"  TOTAL = N * 2 - (N - (N * 3 - (N - U[J + 1])))\n", 40},
+        {"  TOTAL = U[J] + (U[J - 1] - (U[J + 1] - (U[J + 2] - U[J - 2])))\n", 41},
+        {"  TOTAL = (N | 1) + ((N & 2) + ((N + 4) + ((N + 5) + U[(J + N) & 3])))\n", 31},
+        {"  TOTAL = N + (N * 2 + (N + U[U[0] + J]))\n", 43},
+        {"  IF (N + (N + (N + U[J])) = 30) THEN\n    TOTAL = 1\n  ELSE\n    TOTAL = 2\n  ENDIF\n", 1},
+        {"  U[J + 1] = N + (N + (N + U[J]))\n  TOTAL = U[3]\n", 30},
+    };
+    for (int level = 0; level <= 2; ++level)
+        for (const auto& row : rows) {
+            SCOPED_TRACE(std::string(row.lines) + " at OPT_LEVEL " + std::to_string(level));
+            request.process.optLevel = level;
+            ExpectCalls("E", head + row.lines + "LIB_ENDSUB\n", {{"S", 3, row.total}});
+            target->reset();
+        }
+}
+
+// Random expressions over a routine's frame: its scalars, its arrays'
+// elements at constant, computed and nested indices, a BYREF and a BYVAL
+// parameter, calls of a function with locals of its own, in trees deep
+// enough to fill the ring, stored to each kind of place, also under a
+// condition; what the call leaves is compared with what the lines mean.
+class FrameExpressions {
+public:
+    explicit FrameExpressions(std::mt19937& rng) : m_Rng(rng) {}
+
+    struct Cells {
+        int32_t total = 100, n = 0, j = 0, w = 0;
+        std::array<int32_t, 5> u{};
+        std::array<int32_t, 4> v{};
+    };
+
+    // The routine S(BYREF TOTAL, BYVAL N) of `lines` random stores, behind
+    // the function G(A, B) = 3 * A - B it may call.
+    std::string Make(int lines, int depth) {
+        std::string body = "LIB_FUNCTION G(BYVAL A AS LONG, BYVAL B AS LONG) AS LONG\n  DIM K AS LONG\n"
+                           "  DIM T[2] AS LONG\n  T[2] = B\n  K = A * 3\n  G = K - T[2]\nLIB_ENDFUNCTION\n"
+                           "LIB_SUB S(BYREF TOTAL AS LONG, BYVAL N AS LONG)\n  DIM J AS LONG\n"
+                           "  DIM W AS LONG\n  DIM U[4] AS LONG\n  DIM V[3] AS LONG\n"
+                           "  FOR J = 0 TO 4\n    U[J] = J * 10 + N\n  NEXT\n"
+                           "  FOR J = 0 TO 3\n    V[J] = 100 - J * N\n  NEXT\n"
+                           "  J = (N & 1) + 1\n  W = N * 3\n";
+        for (int k = 0; k < lines; ++k)
+            body += Statement(depth);
+        // Every cell weighed into TOTAL, so that a wrong store shows.
+        body += "  TOTAL = TOTAL + W * 3 + U[0] * 5 + U[1] * 7 + U[2] * 11 + U[3] * 13 + U[4] * 17\n"
+                "  TOTAL = TOTAL + V[0] * 19 + V[1] * 23 + V[2] * 29 + V[3] * 31\n";
+        return body + "LIB_ENDSUB\n";
+    }
+
+    int32_t Run(int32_t n) const {
+        Cells c;
+        c.n = n;
+        for (int k = 0; k <= 4; ++k)
+            c.u[static_cast<size_t>(k)] = Op('+', k * 10, n);
+        for (int k = 0; k <= 3; ++k)
+            c.v[static_cast<size_t>(k)] = Op('-', 100, Op('*', k, n));
+        c.j = (n & 1) + 1;
+        c.w = Op('*', n, 3);
+        for (const auto& step : m_Steps)
+            step(c);
+        int32_t t = c.total;
+        const int32_t weighed[] = {Op('*', c.w, 3),     Op('*', c.u[0], 5),  Op('*', c.u[1], 7),
+                                   Op('*', c.u[2], 11), Op('*', c.u[3], 13), Op('*', c.u[4], 17),
+                                   Op('*', c.v[0], 19), Op('*', c.v[1], 23), Op('*', c.v[2], 29),
+                                   Op('*', c.v[3], 31)};
+        for (const int32_t part : weighed)
+            t = Op('+', t, part);
+        return t;
+    }
+
+private:
+    using Value = std::function<int32_t(const Cells&)>;
+    struct Expr {
+        std::string text;
+        Value value;
+    };
+
+    static int32_t Op(char op, int32_t a, int32_t b) { return ApplyOperator_mibo(op, a, b); }
+    int Pick(int n) { return std::uniform_int_distribution<int>(0, n - 1)(m_Rng); }
+
+    // An index of U (0 to 4) or, masked, of V (0 to 3).
+    Expr Index(bool ofV, int depth) {
+        switch (Pick(4)) {
+        case 0: {
+            const int c = Pick(ofV ? 4 : 5);
+            return {std::to_string(c), [c](const Cells&) { return c; }};
+        }
+        case 1:
+            return {"J", [](const Cells& c) { return c.j; }};
+        case 2: {
+            const int k = Pick(3);
+            return {"(J + " + std::to_string(k) + ") & 3", [k](const Cells& c) { return (c.j + k) & 3; }};
+        }
+        default: {
+            // An element in the index: nested frame offsets.
+            const Expr inner = depth > 0 ? Element(depth - 1) : Expr{"J", [](const Cells& c) { return c.j; }};
+            return {"(" + inner.text + ") & 3", [v = inner.value](const Cells& c) { return v(c) & 3; }};
+        }
+        }
+    }
+
+    // An element of U or V; `place` gets where it lies.
+    Expr Element(int depth, std::function<int32_t&(Cells&)>* place = nullptr) {
+        const bool ofV = Pick(3) == 0;
+        const Expr index = Index(ofV, depth);
+        auto cell = [ofV, i = index.value](Cells& c) -> int32_t& {
+            const size_t at = static_cast<size_t>(i(c));
+            return ofV ? c.v[at & 3] : c.u[at];
+        };
+        if (place) *place = cell;
+        return {std::string(ofV ? "V[" : "U[") + index.text + "]",
+                [cell](const Cells& c) { return cell(const_cast<Cells&>(c)); }};
+    }
+
+    Expr Leaf(int depth) {
+        switch (Pick(7)) {
+        case 0: {
+            static const int32_t constants[] = {0, 1, 3, 12, 65536, 2147483647};
+            const int32_t k = constants[Pick(6)];
+            return {std::to_string(k), [k](const Cells&) { return k; }};
+        }
+        case 1:
+            return {"N", [](const Cells& c) { return c.n; }};
+        case 2:
+            return {"TOTAL", [](const Cells& c) { return c.total; }};
+        case 3:
+            if (Pick(2)) return {"J", [](const Cells& c) { return c.j; }};
+            return {"W", [](const Cells& c) { return c.w; }};
+        case 4:
+            if (depth > 0) {
+                const Expr a = Expression(depth - 1), b = Expression(depth - 1);
+                return {"G(" + a.text + ", " + b.text + ")", [a = a.value, b = b.value](const Cells& c) {
+                            return Op('-', Op('*', a(c), 3), b(c));
+                        }};
+            }
+            [[fallthrough]];
+        default:
+            return Element(depth);
+        }
+    }
+
+    // A store, or two under a condition.
+    std::string Statement(int depth) {
+        if (Pick(3)) return "  " + Store(depth) + "\n";
+        static const char* const relations[] = {"=", "<>", "<", ">", "<=", ">="};
+        const std::string relation = relations[Pick(6)];
+        Expr l = Expression(depth - 1), r = Expression(depth - 2);
+        while (l.text.size() + r.text.size() > 180) {
+            l = Expression(depth - 1);
+            r = Expression(depth - 2);
+        }
+        const size_t at = m_Steps.size();
+        const std::string thenLine = Store(depth);
+        const std::string elseLine = Store(depth);
+        std::string text = "  IF (" + l.text + " " + relation + " " + r.text + ") THEN\n    " + thenLine +
+                           "\n  ELSE\n    " + elseLine + "\n  ENDIF\n";
+        const auto then = m_Steps[at], otherwise = m_Steps[at + 1];
+        m_Steps.resize(at);
+        m_Steps.push_back([relation, a = l.value, b = r.value, then, otherwise](Cells& c) {
+            const int32_t x = a(c), y = b(c);
+            const bool holds = relation == "="    ? x == y
+                               : relation == "<>" ? x != y
+                               : relation == "<"  ? x < y
+                               : relation == ">"  ? x > y
+                               : relation == "<=" ? x <= y
+                                                  : x >= y;
+            (holds ? then : otherwise)(c);
+        });
+        return text;
+    }
+
+    Expr Expression(int depth) {
+        if (depth == 0 || Pick(4) == 0) return Leaf(depth);
+        static const char kOps[] = "+-&|*%";
+        const char op = kOps[Pick(6)];
+        const Expr l = Expression(depth - 1), r = Expression(depth - 1);
+        return {"(" + l.text + " " + op + " " + r.text + ")",
+                [op, a = l.value, b = r.value](const Cells& c) { return Op(op, a(c), b(c)); }};
+    }
+
+    std::string Store(int depth) {
+        // A source line holds 255 characters at most.
+        Expr value = Expression(depth);
+        while (value.text.size() > 200)
+            value = Expression(depth);
+        const Value v = value.value;
+        switch (Pick(4)) {
+        case 0:
+            m_Steps.push_back([v](Cells& c) { c.total = v(c); });
+            return "TOTAL = " + value.text;
+        case 1:
+            m_Steps.push_back([v](Cells& c) { c.w = v(c); });
+            return "W = " + value.text;
+        default: {
+            // Computing the value changes no cell: the target's index may
+            // be read before or after it.
+            std::function<int32_t&(Cells&)> place;
+            const Expr target = Element(1, &place);
+            m_Steps.push_back([v, place](Cells& c) {
+                const int32_t x = v(c);
+                place(c) = x;
+            });
+            return target.text + " = " + value.text;
+        }
+        }
+    }
+
+    std::mt19937& m_Rng;
+    std::vector<std::function<void(Cells&)>> m_Steps;
+};
+
+TEST_F(MiboLibraryBuild, RandomFrameExpressionsUnderRegisterPressure) {
+    std::mt19937 rng(9301);
+    const int rounds = tarvo_test::TestRounds(6);
+    for (int round = 0; round < rounds; ++round) {
+        FrameExpressions routine(rng);
+        const std::string source = routine.Make(3, 3 + round % 3);
+        std::vector<CallRow> rows;
+        for (const int32_t n : {-2, 1, 6})
+            rows.push_back({"S", n, routine.Run(n)});
+        for (int level = 0; level <= 2; ++level) {
+            SCOPED_TRACE("round " + std::to_string(round) + " level " + std::to_string(level) + "\n" +
+                         source);
+            request.process.optLevel = level;
+            ExpectCalls("X", source, rows);
+            target->reset();
+            if (HasFailure()) return;
+        }
+    }
+}
+
 // A BYREF parameter handed on BYREF, to a procedure, a function, through
 // two routines and as GLOBAL_ADR_POINTER: the caller's cell is reached.
 TEST_F(MiboLibraryBuild, ByrefParametersAreHandedOn) {
@@ -584,7 +875,7 @@ private:
 
 TEST_F(MiboLibraryBuild, RandomLibrariesOfRoutinesWithLocalArrays) {
     std::mt19937 rng(8303);
-    for (int round = 0; round < 12; ++round) {
+    for (int round = 0, rounds = tarvo_test::TestRounds(12); round < rounds; ++round) {
         RandomLibrary library(rng);
         const int count = 2 + library.Pick(3);
         const std::string source = library.Make(count);
@@ -1377,7 +1668,7 @@ TEST_F(MiboLibraryProgram, RandomProgramsOfNestedLibraryCalls) {
     std::mt19937 rng(7307);
     static const int32_t kValues[] = {0, 1, -1, 3, 7, 12, INT32_MIN, INT32_MAX};
     static const char kRelations[] = "=\xA7<>$#";
-    for (int round = 0; round < 40; ++round) {
+    for (int round = 0, rounds = tarvo_test::TestRounds(40); round < rounds; ++round) {
         CallGenerator gen(rng);
         Cells start;
         for (const char* name : {"X", "Y", "Z", "PAR_1", "PAR_2"})

@@ -1,6 +1,7 @@
 // How a statement line becomes its arguments: a single argument is all the
 // text behind the keyword, even where it starts with "("; behind the list of
-// several nothing may follow.
+// several nothing may follow, so a "(" there that closes before the first
+// "," groups the start of the first argument.
 #include "mibo/tests/stmt/statement_fixture.h"
 #include <gtest/gtest.h>
 
@@ -27,8 +28,19 @@ TEST_F(MiboStatementSplit, ASingleArgumentIsTheWholeTextBehindTheKeyword) {
         {{"POKE 100, (X) + 1"}, {"<(X) + 1>", "STI 064"}},
         {{"OUT(2, X)"}, {"<X>", "OUT 02"}},
         {{"POKE (100, X) + 1"}, {"error 8"}},
-        {{"OUT (2), X"}, {"error 8"}},
-        {{"POKE (100)+1, X"}, {"error 8"}},
+        // A group that closes before the first "," begins the first argument.
+        {{"OUT (2), X"}, {"<X>", "OUT 02"}},
+        {{"POKE (100)+1, X"}, {"<X>", "<(100)+1>", "STI"}},
+        {{"OUT (A + B), 5"}, {"<5>", "<A + B>", "OUT"}},
+        {{"POKE (A + B) * 2, 5"}, {"<5>", "<(A + B) * 2>", "STI"}},
+        {{"OUT(A+B),5"}, {"<5>", "<A+B>", "OUT"}},
+        {{"POKE ((A)), X"}, {"<X>", "<((A))>", "STI"}},
+        {{"POKE (F(A, B)) - 1, (X)"}, {"<X>", "<(F(A, B)) - 1>", "STI"}},
+        {{"OUT (A) + (B), C + 1"}, {"<C + 1>", "<(A) + (B)>", "OUT"}},
+        {{"POKE (A + B) * 2"}, {"error 8"}},
+        {{"POKE (A + B) * 2,"}, {"error 8"}},
+        {{"OUT (A + B)), 5"}, {"error 8"}},
+        {{"OUT (A, B), 5"}, {"error 8"}},
     };
     for (const Row& row : rows) {
         Fresh();

@@ -43,11 +43,13 @@ bool RingMachine_mibo::ParseLine(const std::string& lineIn, Step& step, std::str
         label = line.substr(0, line.size() - 1);
         return true;
     }
-    // Trailing option groups.
+    // Trailing option groups, with a blank before each or, where a frame
+    // offset was folded into the operand, none ("ADDS 07(REV)"), as the
+    // assembler reads them.
     while (!line.empty() && line.back() == ')') {
-        const size_t open = line.rfind(" (");
-        if (open == std::string::npos) break;
-        const std::string option = line.substr(open + 2, line.size() - open - 3);
+        const size_t open = line.rfind('(');
+        if (open == std::string::npos || open == 0) break;
+        const std::string option = line.substr(open + 1, line.size() - open - 2);
         if (option == "HIGH")
             step.high = true;
         else if (option != "ABS") {
@@ -191,12 +193,14 @@ bool RingMachine_mibo::Execute(const Step& step, std::string& error) {
     } else if (m == "ADDS") {
         result = port::WrapAdd(stackPointer, operandValue);
     } else if (m == "STREG") {
-        if (step.operand != "200") {
-            error = "the machine has no register " + step.operand;
-            return false;
-        }
-        stackPointer = r0;
-    } else if (m == "NOP" || m == "CALL" || m == "RET") {
+        if (step.operand == "200")
+            stackPointer = r0;
+        else
+            registers[step.operand] = r0;
+    } else if (m == "LDREG") {
+        result = step.operand == "200" ? stackPointer : registers[step.operand];
+    } else if (m == "NOP" || m == "CALL" || m == "RET" || m == "WAIT") {
+        // A wait takes its count (the top, or the immediate) and no time here.
     } else {
         error = "the machine does not run " + m;
         return false;

@@ -48,6 +48,8 @@ public:
     std::map<int32_t, int32_t> outputs;
     // Register 200, the stack pointer of library frames ("ADDS", "STREG 200").
     int32_t stackPointer = 0;
+    // The other registers by their number as written ("121", "12A").
+    std::map<std::string, int32_t> registers;
     // Jump target of the last executed jump that was taken ("" when none).
     std::string jumpTaken;
 

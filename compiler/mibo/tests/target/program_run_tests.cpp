@@ -26,6 +26,7 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <optional>
 #include <random>
 #include <sstream>
 #include <string>
@@ -42,7 +43,7 @@ using ExprP = std::shared_ptr<Expr>;
 enum class Kind {
     Const,     // value
     Scalar,    // name
-    Elem,      // name[index]: kids[0] the computed index, or constIndex
+    Elem,      // name[index]: kids[0] the computed index (op '0': 0 to 7, else 1 to 8), or constIndex
     Param,     // a parameter of the routine the expression stands in
     ParamElem, // an element of an array parameter
     Array,     // a whole array, as an argument
@@ -54,7 +55,7 @@ enum class Kind {
     PeekPtr,   // PEEK(PTR + offset)
     Call,      // FUNCTION name(kids...)
     Neg,       // (-kids[0])
-    Addr,      // GLOBAL_ADR_POINTER(kids[0]), as an argument
+    Addr,      // GLOBAL_ADR_POINTER(kids[0]), as an argument; op '+': plus value
     PtrVar,    // PTR, as an argument
     PeekArg,   // PEEK(parameter `param`), the parameter an address
     Compare,   // (kids[0] name kids[1]), a condition
@@ -77,7 +78,25 @@ ExprP Node(Kind kind) {
     return e;
 }
 
-enum class Do { Assign, Inc, Dec, Poke, SetPtr, PokePtr, PokeArg, Out, If, For, DoUntil, Select, CallSub };
+// Block: its body, then LABEL `loopVar`, which a Goto inside it names.
+enum class Do {
+    Assign,
+    Inc,
+    Dec,
+    Poke,
+    SetPtr,
+    PokePtr,
+    PokeArg,
+    Out,
+    If,
+    For,
+    DoUntil,
+    Select,
+    CallSub,
+    Block,
+    Goto,
+    Wait // SLEEP (offset 0) or NOPS of `value`
+};
 
 struct Stmt {
     Do what = Do::Assign;
@@ -87,11 +106,12 @@ struct Stmt {
     ExprP left;              // If: the condition
     std::vector<Stmt> body;  // If (then), For
     std::vector<Stmt> other; // If (else)
-    std::string loopVar;     // For
+    std::string loopVar;     // For; Block and Goto: the label
     int count = 1;           // For and DoUntil: the rounds; Select: 1 when the selector is masked to 0..3
     std::string callee;      // CallSub
     std::vector<ExprP> args; // CallSub
     bool parenthesised = false;
+    bool offsetted = false; // Poke: the address + offset
     // Select: the case values and bodies; `other` is the CASEELSE body when hasElse.
     std::vector<std::pair<std::vector<int>, std::vector<Stmt>>> cases;
     bool hasElse = false;
@@ -115,6 +135,9 @@ struct Routine {
     std::string name;
     std::vector<ParamInfo> params;
     std::vector<std::string> scalars;
+    // The type of each scalar not LONG, and the one in external memory.
+    std::map<std::string, std::string> scalarTypes;
+    std::string externalScalar;
     std::vector<ArrayInfo> arrays;
     std::vector<Stmt> body;
     // Its first parameter is an address, its second a value.
@@ -131,13 +154,15 @@ std::string Text(const ExprP& e, const Routine* in);
 
 std::string IndexText(const Expr& e, const Routine* in) {
     if (e.constIndex) return std::to_string(e.constIndex);
+    if (e.op == '0') return "(" + Text(e.kids[0], in) + ")&7";
     return "(" + Text(e.kids[0], in) + ")&7+1";
 }
 
 std::string Text(const ExprP& e, const Routine* in) {
     switch (e->kind) {
     case Kind::Const:
-        return std::to_string(e->value);
+        // As the source spells it (hexadecimal, binary) or in decimal.
+        return e->name.empty() ? std::to_string(e->value) : e->name;
     case Kind::Scalar:
     case Kind::Array:
         return e->name;
@@ -180,7 +205,9 @@ std::string Text(const ExprP& e, const Routine* in) {
     case Kind::Neg:
         return "(-" + Text(e->kids[0], in) + ")";
     case Kind::Addr:
-        return "GLOBAL_ADR_POINTER(" + Text(e->kids[0], in) + ")";
+        // An offset makes the address a value of several operands.
+        return "GLOBAL_ADR_POINTER(" + Text(e->kids[0], in) + ")" +
+               (e->op == '+' ? " + " + std::to_string(e->value) : "");
     case Kind::PtrVar:
         return "PTR";
     case Kind::PeekArg:
@@ -204,9 +231,16 @@ void Print(const std::vector<Stmt>& body, const Routine* in, std::vector<std::st
         case Do::Dec:
             out.push_back(pad + (s.what == Do::Inc ? "INC " : "DEC ") + Text(s.target, in));
             break;
-        case Do::Poke:
-            out.push_back(pad + "POKE GLOBAL_ADR_POINTER(" + Text(s.target, in) + "), " + Text(s.value, in));
+        case Do::Poke: {
+            // With an offset the address may begin with a group of its own.
+            std::string address = "GLOBAL_ADR_POINTER(" + Text(s.target, in) + ")";
+            if (s.parenthesised) address = "(" + address + ")";
+            if (s.offsetted) address += " + " + std::to_string(s.offset);
+            // An address that fills the ring, of the same value.
+            if (s.left) address += " + ((" + Text(s.left, in) + ") & 0)";
+            out.push_back(pad + "POKE " + address + ", " + Text(s.value, in));
             break;
+        }
         case Do::SetPtr:
             out.push_back(pad + "PTR = GLOBAL_ADR_POINTER(" + Text(s.target, in) + ")");
             break;
@@ -218,7 +252,10 @@ void Print(const std::vector<Stmt>& body, const Routine* in, std::vector<std::st
             out.push_back(pad + "POKE " + in->params[0].name + ", " + Text(s.value, in));
             break;
         case Do::Out:
-            out.push_back(pad + "OUT " + std::to_string(s.offset) + ", " + Text(s.value, in));
+            // A computed port begins with its group: "OUT (A + B) & 3, V".
+            out.push_back(pad + "OUT " +
+                          (s.target ? "(" + Text(s.target, in) + ") & 3" : std::to_string(s.offset)) + ", " +
+                          Text(s.value, in));
             break;
         case Do::If:
             out.push_back(pad + "IF " + Text(s.left, in) + " THEN");
@@ -264,6 +301,16 @@ void Print(const std::vector<Stmt>& body, const Routine* in, std::vector<std::st
             }
             out.push_back(pad + "ENDSELECT");
             break;
+        case Do::Block:
+            Print(s.body, in, out, indent);
+            out.push_back(pad + "LABEL " + s.loopVar);
+            break;
+        case Do::Goto:
+            out.push_back(pad + "GOTO " + s.loopVar);
+            break;
+        case Do::Wait:
+            out.push_back(pad + (s.offset ? "NOPS " : "SLEEP ") + Text(s.value, in));
+            break;
         case Do::CallSub: {
             // A "(" after the name opens the argument list.
             const bool parenthesised =
@@ -285,9 +332,13 @@ struct Place {
 };
 
 struct Program {
-    int process = 1;                  // 1 to 4: the digit in its symbols and labels
-    std::vector<std::string> scalars; // global scalars, loop variables included
+    int process = 1;                                // 1 to 4: the digit in its symbols and labels
+    std::vector<std::string> scalars;               // global scalars, loop variables included
+    std::map<std::string, std::string> scalarTypes; // those not LONG
     std::vector<std::string> externalScalars;
+    // The system's, declared by no line: PAR_1 to PAR_128 of every process.
+    // GLOBALDELAY, also named PROCESSDELAY, is the process's delay.
+    std::vector<std::string> systemScalars = {"PAR_1", "PAR_2", "PAR_80", "GLOBALDELAY"};
     std::vector<ArrayInfo> arrays; // global arrays and DATA arrays
     std::vector<Routine> routines;
     std::vector<Stmt> main;
@@ -300,8 +351,10 @@ struct Program {
 
     std::string Source() const {
         std::vector<std::string> lines;
-        for (const std::string& s : scalars)
-            lines.push_back("DIM " + s + " AS LONG");
+        for (const std::string& s : scalars) {
+            const auto type = scalarTypes.find(s);
+            lines.push_back("DIM " + s + " AS " + (type == scalarTypes.end() ? "LONG" : type->second));
+        }
         for (const std::string& s : externalScalars)
             lines.push_back("DIM " + s + " AS LONG AT DRAM_EXTERN");
         lines.push_back("DIM PTR AS LONG");
@@ -318,8 +371,12 @@ struct Program {
                     (k ? ", " : "") + std::string(p.byref ? "BYREF " : "") + p.name + (p.array ? "[]" : "");
             }
             lines.push_back(head + ")" + (r.function ? " AS LONG" : ""));
-            for (const std::string& s : r.scalars)
-                lines.push_back("  DIM " + s + " AS LONG");
+            for (const std::string& s : r.scalars) {
+                const auto type = r.scalarTypes.find(s);
+                lines.push_back("  DIM " + s + " AS " +
+                                (type == r.scalarTypes.end() ? "LONG" : type->second) +
+                                (s == r.externalScalar ? " AT DRAM_EXTERN" : ""));
+            }
             for (const ArrayInfo& a : r.arrays)
                 lines.push_back("  DIM " + a.name + "[" + std::to_string(kSize) + "] AS " + a.type +
                                 (a.internal ? " AT DM_LOCAL" : ""));
@@ -352,6 +409,9 @@ public:
     // The last word sent to each port.
     std::map<int, int32_t> outputs;
     Place pointer;
+    // The timer register and the delay registers a delay assignment sets.
+    int32_t timer = 0;
+    std::optional<int32_t> delay;
     long steps = 0;
 
     // A program cut down by the shrinker may use a cell it no longer sets up.
@@ -375,6 +435,7 @@ public:
 private:
     int Index(const Expr& e, Frame& f) {
         if (e.constIndex) return e.constIndex;
+        if (e.op == '0') return Eval(e.kids[0], f) & 7;
         return (Eval(e.kids[0], f) & 7) + 1;
     }
 
@@ -387,8 +448,11 @@ private:
     // The cell an address argument names, in the frame it was written in.
     Place AddressOf(const ExprP& e, Frame& f) {
         switch (e->kind) {
-        case Kind::Addr:
-            return Resolve(e->kids[0], f);
+        case Kind::Addr: {
+            Place p = Resolve(e->kids[0], f);
+            if (e->op == '+') p.index += e->value;
+            return p;
+        }
         case Kind::PtrVar:
             return pointer;
         case Kind::Param:
@@ -402,7 +466,8 @@ private:
     Place Resolve(const ExprP& e, Frame& f) {
         switch (e->kind) {
         case Kind::Scalar:
-            return {e->name, 0};
+            // Two names of the process's delay.
+            return {e->name == "PROCESSDELAY" ? "GLOBALDELAY" : e->name, 0};
         case Kind::Elem:
             return {e->name, Index(*e, f)};
         case Kind::Param:
@@ -498,10 +563,17 @@ private:
             case Do::Assign: {
                 const int32_t v = Eval(s.value, f);
                 if (s.target->kind == Kind::Scalar && f.routine && f.routine->function &&
-                    s.target->name == f.routine->name)
+                    s.target->name == f.routine->name) {
                     f.result = v;
-                else
-                    At(Resolve(s.target, f)) = v;
+                    break;
+                }
+                const Place p = Resolve(s.target, f);
+                if (p.name == "GLOBALDELAY") {
+                    // In EVENT an assigned delay moves the next event by the change.
+                    timer = ApplyOperator_mibo('+', ApplyOperator_mibo('-', timer, At(p)), v);
+                    delay = v;
+                }
+                At(p) = v;
                 break;
             }
             case Do::Inc:
@@ -511,7 +583,8 @@ private:
                 break;
             }
             case Do::Poke: {
-                const Place p = Resolve(s.target, f);
+                Place p = Resolve(s.target, f);
+                if (s.offsetted) p.index += s.offset;
                 At(p) = Eval(s.value, f);
                 break;
             }
@@ -521,9 +594,11 @@ private:
             case Do::PokePtr:
                 At({pointer.name, pointer.index + s.offset}) = Eval(s.value, f);
                 break;
-            case Do::Out:
-                outputs[s.offset] = Eval(s.value, f);
+            case Do::Out: {
+                const int port = s.target ? Eval(s.target, f) & 3 : s.offset;
+                outputs[port] = Eval(s.value, f);
                 break;
+            }
             case Do::PokeArg: {
                 const int32_t v = Eval(s.value, f);
                 At(AddressOf((*f.args)[0], const_cast<Frame&>(*f.caller))) = v;
@@ -537,6 +612,7 @@ private:
                 k = 0;
                 do {
                     Run(s.body, f);
+                    if (!m_Jump.empty()) break;
                     k = ApplyOperator_mibo('+', k, 1);
                 } while (k < s.count);
                 break;
@@ -560,6 +636,7 @@ private:
                 At({s.loopVar, 0}) = 1;
                 for (;;) {
                     Run(s.body, f);
+                    if (!m_Jump.empty()) break;
                     const int32_t step = s.left ? (Eval(s.left, f) & 1) + 1 : 1;
                     int32_t& k = At({s.loopVar, 0});
                     k = ApplyOperator_mibo('+', k, step);
@@ -574,9 +651,23 @@ private:
                 Run(r->body, inner);
                 break;
             }
+            case Do::Block:
+                Run(s.body, f);
+                if (m_Jump == s.loopVar) m_Jump.clear();
+                break;
+            case Do::Goto:
+                m_Jump = s.loopVar;
+                break;
+            case Do::Wait:
+                break;
             }
+            // A jump leaves every list up to its label's block.
+            if (!m_Jump.empty()) return;
         }
     }
+
+    // The label a GOTO jumps to, while the lists it leaves are left.
+    std::string m_Jump;
 
     const Program& m_Program;
 };
@@ -619,6 +710,12 @@ private:
         p.externalScalars = {"GX"};
         p.arrays = {{"GT", true, "LONG"},     {"GU", false, "LONG"},     {"GS", true, "SHORT"},
                     {"GV", false, "INTEGER"}, {"DATA_2", false, "LONG"}, {"DATA_3", true, "LONG"}};
+        static const char* const types[] = {"LONG", "INTEGER", "SHORT"};
+        // A DATA array of SHORT is error 54.
+        for (ArrayInfo& a : p.arrays)
+            if (Pick(3) == 0) a.type = types[Pick(a.name.rfind("DATA_", 0) == 0 ? 2 : 3)];
+        if (Pick(2)) p.scalarTypes["GD"] = types[PickIn(1, 2)];
+        if (Pick(2)) p.scalarTypes["GE"] = types[PickIn(1, 2)];
         m_Program = &p;
         p.routines.push_back(PointerSub());
         const int routines = PickIn(1, 4);
@@ -666,9 +763,13 @@ private:
             p.internal = Pick(2) == 0;
             r.params.push_back(p);
         }
-        r.scalars = {"L" + letter + "1", "L" + letter + "2", "L" + letter + "K1", "L" + letter + "K2"};
-        r.arrays.push_back({"L" + letter + "T", true, Pick(3) ? "LONG" : "SHORT"});
-        r.arrays.push_back({"L" + letter + "U", false, "LONG"});
+        r.scalars = {"L" + letter + "1", "L" + letter + "2", "L" + letter + "K1", "L" + letter + "K2",
+                     "L" + letter + "3"};
+        static const char* const types[] = {"LONG", "INTEGER", "SHORT"};
+        if (const int t = Pick(3)) r.scalarTypes[r.scalars[1]] = types[t];
+        r.externalScalar = r.scalars[4];
+        r.arrays.push_back({"L" + letter + "T", Pick(4) != 0, types[Pick(3)]});
+        r.arrays.push_back({"L" + letter + "U", Pick(4) == 0, types[Pick(3)]});
         m_Callable = static_cast<int>(m_Program->routines.size());
         m_Program->routines.push_back(r); // visible to its own body's generator for the names
         m_Routine = &m_Program->routines.back();
@@ -783,10 +884,13 @@ private:
         auto e = Node(param >= 0 ? Kind::ParamElem : Kind::Elem);
         e->name = array;
         e->param = param;
-        if (Pick(2))
+        if (Pick(2)) {
             e->constIndex = PickIn(1, kSize);
-        else
+        } else {
             e->kids.push_back(Expression(depth > 0 ? depth - 1 : 0));
+            // Element 0 of a DIM array named here (a parameter may stand for a DATA array).
+            if (param < 0 && array.rfind("DATA_", 0) != 0 && Pick(4) == 0) e->op = '0';
+        }
         return e;
     }
 
@@ -798,8 +902,9 @@ private:
             const int choice = Pick(InFunction() ? 3 : 6);
             switch (choice) {
             case 0: {
-                const std::vector<std::string> names = {"GA", "GB", "GC", "GD", "GE"};
-                return {Scalar(names[static_cast<size_t>(Pick(5))]), true};
+                const std::vector<std::string> names = {"GA",    "GB",     "GC",          "GD",          "GE",
+                                                        "PAR_1", "PAR_80", "GLOBALDELAY", "PROCESSDELAY"};
+                return {Scalar(names[static_cast<size_t>(Pick(Pick(3) ? 5 : 9))]), true};
             }
             case 1:
                 if (internalOnly) continue;
@@ -811,8 +916,11 @@ private:
             }
             case 3:
                 if (m_Routine) {
-                    const std::string name = m_Routine->scalars[static_cast<size_t>(Pick(2))];
-                    return {Scalar(name), true};
+                    // L?1, L?2 or L?3, which lies in external memory.
+                    const size_t k = static_cast<size_t>(Pick(3));
+                    const std::string& name = m_Routine->scalars[k == 2 ? 4 : k];
+                    if (internalOnly && name == m_Routine->externalScalar) continue;
+                    return {Scalar(name), name != m_Routine->externalScalar};
                 }
                 continue;
             case 4:
@@ -845,7 +953,16 @@ private:
             case 0:
             case 1: {
                 static const int32_t constants[] = {0, 1, 3, 31, 300, 65536, 2147483647, 7, 12};
-                return Constant(constants[Pick(9)]);
+                if (Pick(3)) return Constant(constants[Pick(9)]);
+                // The sign bit and the other wide patterns in the other spellings.
+                static const std::pair<const char*, int32_t> spelled[] = {
+                    {"080000000H", INT32_MIN},  {"0FFFFFFFFH", -1}, {"07FFFFFFFH", INT32_MAX},
+                    {"0FFFFH", 65535},          {"10000H", 65536},  {"101B", 5},
+                    {"0C0000001H", -1073741823}};
+                const auto& [text, value] = spelled[Pick(7)];
+                ExprP e = Constant(value);
+                e->name = text;
+                return e;
             }
             case 2:
                 if (InFunction()) {
@@ -863,8 +980,9 @@ private:
                 return Place(depth, false).place;
             case 4: {
                 // Globals, which a FUNCTION reads and never writes.
-                const std::vector<std::string> names = {"GA", "GB", "GC", "GD", "GE", "GX"};
-                if (Pick(2)) return Scalar(names[static_cast<size_t>(Pick(6))]);
+                const std::vector<std::string> names = {"GA", "GB", "GC",    "GD",
+                                                        "GE", "GX", "PAR_2", "PROCESSDELAY"};
+                if (Pick(2)) return Scalar(names[static_cast<size_t>(Pick(8))]);
                 const ArrayInfo& a = m_Program->arrays[static_cast<size_t>(Pick(6))];
                 return Element(a.name, -1, depth);
             }
@@ -930,6 +1048,12 @@ private:
             } else {
                 auto a = Node(Kind::Addr);
                 a->kids.push_back(Place(depth, true).place);
+                if (Pick(3) == 0) {
+                    // Of several operands, the address goes in as a group.
+                    a->op = '+';
+                    if (a->kids[0]->kind == Kind::Elem && a->kids[0]->constIndex)
+                        a->value = PickIn(0, kSize - a->kids[0]->constIndex);
+                }
                 args.push_back(a);
             }
             args.push_back(Expression(depth));
@@ -940,7 +1064,7 @@ private:
                 // A whole array: the program's, the routine's own, or its array parameter.
                 std::vector<ExprP> choices;
                 for (const ArrayInfo& a : m_Program->arrays)
-                    if ((a.internal || !p.internal) && a.name.rfind("DATA_", 0) != 0) {
+                    if (a.internal || !p.internal) {
                         auto e = Node(Kind::Array);
                         e->name = a.name;
                         choices.push_back(e);
@@ -1044,11 +1168,11 @@ private:
         for (int k = 0; k < length; ++k) {
             ExprP r = Operand(depth);
             if (Pick(10) < 2) {
-                static const int32_t divisors[] = {2, 3, 5, 7, 12};
+                static const int32_t divisors[] = {2, 3, 5, 7, 12, 31, 65536};
                 // A divisor from memory kept within 1 to 255: a quotient by 0
                 // or of the least integer by -1 is the machine's own, and a
                 // constant 0 is refused.
-                ExprP divisor = Constant(divisors[Pick(5)]);
+                ExprP divisor = Constant(divisors[Pick(7)]);
                 if (Pick(3) == 0) {
                     divisor = Node(Kind::Group);
                     divisor->kids.push_back(Binary('|', Binary('&', Leaf(0), Constant(255)), Constant(1)));
@@ -1073,8 +1197,8 @@ private:
         static const char* const relations[] = {"=", "<>", "<", ">", "<=", ">="};
         auto e = Node(Kind::Compare);
         e->name = relations[Pick(6)];
-        e->kids.push_back(Expression(2));
-        e->kids.push_back(Expression(1));
+        e->kids.push_back(Expression(PickIn(1, valueDepth - 1)));
+        e->kids.push_back(Expression(PickIn(1, valueDepth - 2)));
         return e;
     }
 
@@ -1087,6 +1211,32 @@ private:
 
     void Statement(std::vector<Stmt>& body, int loopDepth, int nesting) {
         Stmt s;
+        // A jump forward to a label the statement stands before, out of
+        // whatever it stands in, maybe under a condition.
+        if (!m_Labels.empty() && Pick(4) == 0) {
+            s.what = Do::Goto;
+            s.loopVar = m_Labels[static_cast<size_t>(Pick(static_cast<int>(m_Labels.size())))];
+            if (Pick(3)) {
+                Stmt jump = s;
+                s = Stmt{};
+                s.what = Do::If;
+                s.left = Condition(2);
+                s.body.push_back(jump);
+                if (Pick(3) == 0) s.other = Body(1, loopDepth, 0);
+            }
+            body.push_back(s);
+            return;
+        }
+        if (nesting > 0 && Pick(6) == 0) {
+            s.what = Do::Block;
+            // A routine's label is numbered by its call.
+            s.loopVar = "LB" + std::to_string(m_LabelCount++) + (m_Routine ? "+#MACRO_CALL_COUNT" : "");
+            m_Labels.push_back(s.loopVar);
+            s.body = Body(PickIn(1, 4), loopDepth, nesting - 1);
+            m_Labels.pop_back();
+            body.push_back(s);
+            return;
+        }
         switch (Pick(12)) {
         case 0:
         case 1:
@@ -1095,10 +1245,24 @@ private:
             s.value = Expression(PickIn(1, valueDepth));
             break;
         case 3:
+            if (Pick(6) == 0) {
+                // A wait computes its count and changes no cell.
+                s.what = Do::Wait;
+                s.offset = Pick(2);
+                s.value = Expression(PickIn(1, valueDepth));
+                // A count that is a number, in parentheses or not, is the
+                // instruction's own: 0 to 858993459 cycles of five.
+                ExprP inner = s.value;
+                while (inner->kind == Kind::Group)
+                    inner = inner->kids[0];
+                if (inner->kind == Kind::Const) s.value = Constant(PickIn(0, 9));
+                break;
+            }
             if (Pick(4) == 0) {
                 s.what = Do::Out;
                 s.offset = PickIn(1, 3);
-                s.value = Expression(2);
+                if (Pick(2)) s.target = Expression(PickIn(1, valueDepth - 1));
+                s.value = Expression(PickIn(1, valueDepth));
                 break;
             }
             s.what = Pick(2) ? Do::Inc : Do::Dec;
@@ -1107,7 +1271,15 @@ private:
         case 4:
             s.what = Do::Poke;
             s.target = Place(2, true).place;
-            s.value = Expression(2);
+            if (Pick(2)) {
+                // An element further on in the same array, or the place itself.
+                s.offsetted = true;
+                s.parenthesised = Pick(2) == 0;
+                if (s.target->kind == Kind::Elem && s.target->constIndex)
+                    s.offset = PickIn(0, kSize - s.target->constIndex);
+                if (Pick(3) == 0) s.left = Expression(PickIn(1, valueDepth - 1));
+            }
+            s.value = Expression(PickIn(1, valueDepth));
             break;
         case 5: {
             // An address taken, used at once and read back.
@@ -1120,7 +1292,7 @@ private:
             Stmt poke;
             poke.what = Do::PokePtr;
             poke.offset = offsets ? Pick(2) : 0;
-            poke.value = Expression(2);
+            poke.value = Expression(PickIn(1, valueDepth));
             body.push_back(poke);
             Stmt read;
             read.target = Place(1, false).place;
@@ -1149,7 +1321,7 @@ private:
         case 8:
             if (nesting > 0 && Pick(3) == 0) {
                 s.what = Do::Select;
-                s.value = Expression(2);
+                s.value = Expression(PickIn(1, valueDepth - 1));
                 s.count = Pick(3) ? 1 : 0; // 1: the selector masked to 0..3
                 std::vector<int> values = {0, 1, 2, 3};
                 std::shuffle(values.begin(), values.end(), m_Rng);
@@ -1207,6 +1379,9 @@ private:
     bool m_PointerValid = false, m_PointerOffsets = false;
     bool m_NoCalls = false;
     int m_ArgumentDepth = 0;
+    // The labels of the blocks the statement stands in.
+    std::vector<std::string> m_Labels;
+    int m_LabelCount = 0;
 
 public:
     // Longer chains and deeper groups: the ring and its temporaries under pressure.
@@ -1460,11 +1635,21 @@ protected:
         std::string ende;
         port::ReadFileBytes(scratch.Path("ORVEL.ende"), ende);
         std::istringstream in(ende);
-        code.clear();
-        bool inEvent = false;
+        std::vector<std::string> lines;
         for (std::string line; std::getline(in, line);) {
             if (!line.empty() && line.back() == '\r') line.pop_back();
-            if (line == "MA@EVENTPOINTER:") inEvent = true;
+            lines.push_back(line);
+        }
+        // The EVENT code begins where the event vector (register 124) points:
+        // its label, or the label a jump at its start was threaded to.
+        std::string entry = "MA@EVENTPOINTER";
+        for (size_t k = 1; k < lines.size(); ++k)
+            if (lines[k] == "STREG 124" && lines[k - 1].rfind("LDC ", 0) == 0)
+                entry = lines[k - 1].substr(4, lines[k - 1].find(' ', 4) - 4);
+        code.clear();
+        bool inEvent = false;
+        for (const std::string& line : lines) {
+            if (line == entry + ":") inEvent = true;
             if (!inEvent) continue;
             // The end of the EVENT code ends the run.
             code.push_back(line == "ALTWAIT" ? "JMP MA_RUN_END" : line);
@@ -1496,10 +1681,25 @@ protected:
                 }
         for (const std::string& s : p.externalScalars)
             if (s == name) return "@ILN@E_" + std::to_string(p.process) + "_" + name;
+        if (name.rfind("PAR_", 0) == 0 || name == "GLOBALDELAY") return "@IGN@2@" + name;
+        if (const auto type = p.scalarTypes.find(name); type != p.scalarTypes.end())
+            return std::string("@") + (type->second[0] == 'S' ? 'J' : 'I') + "LN@2_" +
+                   std::to_string(p.process) + "_" + name;
+        for (const Routine& r : p.routines) {
+            // An external scalar is loaded and stored as an internal one is.
+            if (name == r.externalScalar) return "@ILN@E_" + std::to_string(p.process) + "_" + name;
+            if (const auto type = r.scalarTypes.find(name); type != r.scalarTypes.end())
+                return std::string("@") + (type->second[0] == 'S' ? 'J' : 'I') + "LN@2_" +
+                       std::to_string(p.process) + "_" + name;
+        }
         return "@ILN@2_" + std::to_string(p.process) + "_" + name;
     }
 
+    // The system's address of the process's delay, whichever name the code uses.
+    static int32_t DelayAddress(const Program& p) { return 0x97 + p.process; }
+
     static int32_t& Cell(RingMachine_mibo& m, const Program& p, const std::string& name, int index) {
+        if (name == "GLOBALDELAY") return m.memory[DelayAddress(p)];
         bool external = false;
         const std::string symbol = Symbol(p, name, external);
         const int32_t address = m.AddressOf(symbol) + index;
@@ -1525,12 +1725,14 @@ protected:
         auto array = [&](const std::string& name) {
             std::vector<int32_t>& v = cells[name];
             v.resize(kSize + 1);
-            for (int k = 1; k <= kSize; ++k)
+            for (int k = 0; k <= kSize; ++k)
                 v[static_cast<size_t>(k)] = value();
         };
         for (const std::string& s : program.scalars)
             cells[s] = {value()};
         for (const std::string& s : program.externalScalars)
+            cells[s] = {value()};
+        for (const std::string& s : program.systemScalars)
             cells[s] = {value()};
         for (const Routine& r : program.routines) {
             for (const std::string& s : r.scalars)
@@ -1549,6 +1751,8 @@ protected:
     std::string Check(const Program& program, const Cells& start, std::string& details) {
         Model model(program);
         model.cells = start;
+        constexpr int32_t kTimer = 123456;
+        model.timer = kTimer;
         model.Run();
         if (model.invalid) return "invalid";
         const std::string source = program.Source();
@@ -1562,14 +1766,27 @@ protected:
             for (const bool event : {false, true}) {
                 RingMachine_mibo m;
                 m.constants = constants;
+                for (const char* name : {"@IGN@2@GLOBALDELAY", "@IGN@2@PROCESSDELAY"})
+                    m.constants[name] = DelayAddress(program);
+                m.registers["121"] = kTimer;
                 for (const auto& [name, cells] : start)
-                    for (size_t k = cells.size() == 1 ? 0 : 1; k < cells.size(); ++k)
+                    for (size_t k = 0; k < cells.size(); ++k)
                         Cell(m, program, name, static_cast<int>(k)) = cells[k];
                 if (event) m.r = {0x5A5A5A5A, -1, 12345, INT32_MAX};
                 std::string message;
                 if (!m.Run(code, message)) {
                     details = message + " at OPT_LEVEL " + std::to_string(level) + " for\n" + source;
                     return "run";
+                }
+                if (model.delay && (m.registers["121"] != model.timer || m.registers["12A"] != *model.delay ||
+                                    m.Load("@ILN@2@ZUSTAND_DELAY") != *model.delay)) {
+                    std::ostringstream text;
+                    text << "the timer is " << m.registers["121"] << ", not " << model.timer << ", the delay "
+                         << m.registers["12A"] << " and " << m.Load("@ILN@2@ZUSTAND_DELAY") << ", not "
+                         << *model.delay << ", at OPT_LEVEL " << level << " for\n"
+                         << source;
+                    details = text.str();
+                    return "timer";
                 }
                 for (const auto& [port, word] : model.outputs)
                     if (m.outputs[port] != word) {
@@ -1581,8 +1798,7 @@ protected:
                         return "cell";
                     }
                 for (const auto& [name, cells] : model.cells)
-                    for (size_t k = cells.size() == 1 ? 0 : 1;
-                         k < cells.size() && !FunctionLocal(program, name); ++k) {
+                    for (size_t k = 0; k < cells.size() && !FunctionLocal(program, name); ++k) {
                         const int32_t got = Cell(m, program, name, static_cast<int>(k));
                         if (got == cells[k]) continue;
                         std::ostringstream text;
@@ -1625,7 +1841,7 @@ protected:
         }
         std::string values;
         for (const auto& [name, cells] : start)
-            for (size_t k = cells.size() == 1 ? 0 : 1; k < cells.size(); ++k)
+            for (size_t k = 0; k < cells.size(); ++k)
                 values += name + (cells.size() == 1 ? "" : "[" + std::to_string(k) + "]") + "=" +
                           std::to_string(cells[k]) + " ";
         return ::testing::AssertionFailure() << details << "start: " << values;
@@ -1642,7 +1858,10 @@ protected:
 };
 
 // Random programs of SUBs and FUNCTIONs with arguments of every kind, their
-// locals and local arrays, stores and loads through addresses.
+// locals and local arrays of every type in either memory, stores and loads
+// through addresses (also an address plus an offset, which goes into a
+// routine as a group), and ports computed where the statement begins with
+// a group.
 TEST_F(MiboProgramRun, RandomProgramsOfRoutinesLocalsAndAddresses) {
     std::mt19937 rng(9201);
     const int rounds = tarvo_test::TestRounds(12);
@@ -1715,4 +1934,92 @@ TEST_F(MiboProgramRun, ArgumentsThatBeginACallKeepTheirWholeValue) {
     const ::testing::AssertionResult built = EventCode(source, 1, 0, code);
     ASSERT_FALSE(built);
     EXPECT_EQ(std::string(built.message()).rfind("error 50 ", 0), 0u) << built.message();
+}
+
+// A statement of two arguments whose first begins with a group: the SUB
+// expansion writes a parameter of several operands that way ("OUT (A + B), 5"),
+// and so may the user. The group is the start of the first argument.
+TEST_F(MiboProgramRun, AFirstStatementArgumentMayBeginWithAGroup) {
+    const std::string head = "DIM A AS LONG\r\nDIM B AS LONG\r\nDIM T[4] AS LONG AT DM_LOCAL\r\n";
+    const struct {
+        const char* sub;  // the body of SUB S1(Q), or "" for none
+        const char* line; // in EVENT, A = 1 and B = 2 before it
+        int port;         // the port written, or 0 for the element T[index]
+        int index;
+        int32_t value;
+    } rows[] = {
+        {"OUT Q, 5", "S1 A + B", 3, 0, 5},
+        {"OUT Q * 2, Q", "S1 A + B", 6, 0, 3},
+        {"OUT Q, 5", "S1 (A + B)", 3, 0, 5},
+        {"OUT Q, 5", "S1 2 * A + B", 4, 0, 5},
+        {"POKE Q, 9", "S1 GLOBAL_ADR_POINTER(T[1]) + 1", 0, 2, 9},
+        {"POKE Q + 1, Q - GLOBAL_ADR_POINTER(T[1])", "S1 GLOBAL_ADR_POINTER(T[1]) + A", 0, 3, 1},
+        {"", "OUT (A + B), 5", 3, 0, 5},
+        {"", "OUT (A) * 2 + (B), A", 4, 0, 1},
+        {"", "OUT(A+B),B", 3, 0, 2},
+        {"", "POKE (GLOBAL_ADR_POINTER(T[1]) + B) + 1, 7", 0, 4, 7},
+        {"", "POKE (GLOBAL_ADR_POINTER(T[2])), A + B", 0, 2, 3},
+    };
+    for (const auto& row : rows) {
+        std::string source = head;
+        if (*row.sub) source += std::string("SUB S1(Q)\r\n  ") + row.sub + "\r\nENDSUB\r\n";
+        source += std::string("EVENT:\r\n  A = 1\r\n  B = 2\r\n  ") + row.line + "\r\n";
+        for (const int level : {0, 1, 2}) {
+            std::vector<std::string> code;
+            ASSERT_TRUE(EventCode(source, 1, level, code)) << row.sub << " / " << row.line;
+            RingMachine_mibo m;
+            std::string message;
+            ASSERT_TRUE(m.Run(code, message)) << message;
+            const int32_t got =
+                row.port ? m.outputs[row.port] : m.memory[m.AddressOf("@ILA@2_1_T") + row.index];
+            EXPECT_EQ(got, row.value) << row.sub << " / " << row.line << " at OPT_LEVEL " << level;
+        }
+    }
+}
+
+// A delay assigned in EVENT retimes the running timer with a sequence of
+// given stack modes; the code after it must still find its values where
+// the ring holds them (a store's value is not a register to reuse).
+TEST_F(MiboProgramRun, CodeAfterADelayAssignmentKeepsItsValues) {
+    const std::string head = "DIM GA AS LONG\r\nDIM GD AS LONG\r\nDIM K1 AS LONG\r\n"
+                             "DIM GL[8] AS LONG AT DM_LOCAL\r\nDIM GT[8] AS SHORT AT DM_LOCAL\r\n"
+                             "SUB SBA(QA1)\r\n  GLOBALDELAY = QA1\r\nENDSUB\r\n"
+                             "SUB SBP(QP1, QP2)\r\n  POKE QP1, QP2\r\n  GD = 1\r\nENDSUB\r\n";
+    const struct {
+        const char* event; // GA = 0, GL[1] = GT[1] = 7, GL[2] = GT[2] = 9 before it
+        const char* array; // its [index] afterwards
+        int index;
+        int32_t value;
+    } rows[] = {
+        {"  GLOBALDELAY = 1\r\n  GLOBALDELAY = 1\r\n  POKE GLOBAL_ADR_POINTER(GL[(GA)&7+1]), GL[1]\r\n  GD = "
+         "1\r\n",
+         "GL", 1, 7},
+        // As the random run found it: each delay through a SUB, the other name in an index.
+        {"  FOR K1 = 1 TO (1)&3\r\n    SBA(1)\r\n  NEXT K1\r\n  SBA 0\r\n"
+         "  SBP(GLOBAL_ADR_POINTER(GT[(PROCESSDELAY)&7+1]), PEEK(GLOBAL_ADR_POINTER(GT[1])))\r\n",
+         "GT", 1, 7},
+        {"  SBA 1\r\n  SBA 2\r\n  SBA 3\r\n  SBP(GLOBAL_ADR_POINTER(GL[(GA)&7+1]), GL[2])\r\n", "GL", 1, 9},
+    };
+    for (const auto& row : rows) {
+        const std::string source = head + "EVENT:\r\n" + row.event;
+        for (const int level : {0, 1, 2})
+            for (const bool event : {false, true}) {
+                std::vector<std::string> code;
+                ASSERT_TRUE(EventCode(source, 1, level, code)) << row.event;
+                RingMachine_mibo m;
+                for (const char* name : {"@IGN@2@GLOBALDELAY", "@IGN@2@PROCESSDELAY"})
+                    m.constants[name] = 0x98;
+                for (const char* array : {"@ILA@2_1_GL", "@JLA@2_1_GT"}) {
+                    m.memory[m.AddressOf(array) + 1] = 7;
+                    m.memory[m.AddressOf(array) + 2] = 9;
+                }
+                const int32_t at = m.AddressOf(row.array[1] == 'L' ? "@ILA@2_1_GL" : "@JLA@2_1_GT");
+                if (event) m.r = {0x5A5A5A5A, -1, 12345, INT32_MAX};
+                std::string message;
+                ASSERT_TRUE(m.Run(code, message)) << message;
+                EXPECT_EQ(m.memory[at + row.index], row.value)
+                    << row.array << "[" << row.index << "] after " << row.event << " at OPT_LEVEL " << level
+                    << (event ? " in EVENT" : "");
+            }
+    }
 }
