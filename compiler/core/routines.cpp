@@ -135,8 +135,9 @@ int FindFunctionCall(const std::string& text, const std::unordered_map<std::stri
     return best;
 }
 
-// Splits "a, b(c, d), e)" as the call's arguments (depth starts at 1).
-StringArray SplitArguments(const std::string& argText) {
+// Splits "a, b(c, d), e)" as the call's arguments (depth starts at 1);
+// `rest` is what follows the ")" that closes the list.
+StringArray SplitArguments(const std::string& argText, std::string& rest) {
     StringArray args;
     int depth = 1;
     size_t cut = 0;
@@ -148,6 +149,7 @@ StringArray SplitArguments(const std::string& argText) {
         } else if (c == ')') {
             if (--depth == 0) {
                 args.push_back(Trim(argText.substr(cut, i - cut)));
+                rest = Trim(argText.substr(i + 1));
                 closed = true;
                 break;
             }
@@ -514,11 +516,16 @@ struct Expander {
             std::string argText = Trim(call.text.substr(at + name.size()));
             if (!argText.empty() && argText[0] == '(') argText.erase(0, 1);
             if (paramCount > 0) {
-                args = argText.empty() ? StringArray() : SplitArguments(argText);
+                std::string rest;
+                args = argText.empty() ? StringArray() : SplitArguments(argText, rest);
                 if (args.size() != paramCount) RaiseCompileError(50);
+                // A SUB call is the whole line: "S (A) * 2" would lose its "* 2".
+                if (kind == 0 && !rest.empty()) RaiseCompileError(8);
             } else {
                 // Arguments for a routine without parameters would be lost.
-                if (Trim(argText) != "" && Trim(argText).compare(0, 1, ")") != 0) RaiseCompileError(50);
+                const std::string given = Trim(argText);
+                if (given != "" && given.compare(0, 1, ")") != 0) RaiseCompileError(50);
+                if (kind == 0 && given.size() > 1) RaiseCompileError(8);
             }
             if (ChecksParameters()) {
                 for (size_t k = paramCount; k-- > 0;) {

@@ -440,6 +440,9 @@ TEST_F(Preprocessor, RoutineErrors) {
         {"SUB S(A)\nS A\nENDSUB\nS 1\n", 46, 17},
         {"SUB S(A)\nENDSUB\nSUB S(B)\nENDSUB\n", 112, 16},
         {"SUB S()\nENDSUB\nS 5\n", 50, 16},
+        {"SUB S(A)\nC = A\nENDSUB\nS (1) * 2\n", 8, 17}, // the "* 2" would be lost
+        {"SUB S(A)\nC = A\nENDSUB\nS(1) + (2)\n", 8, 17},
+        {"SUB S()\nENDSUB\nS() + 1\n", 8, 16},
     };
     for (const Case& c : cases) {
         CCompilerexception e = RunFails(c.body);
