@@ -196,4 +196,17 @@ TEST_F(SharcRoutineArguments, ADacInARoutineBuildsAsTheLineWrittenOut) {
             }
 }
 
+// A CASE list holds numbers only: a parameter given an expression there gets
+// the error that says so, as the list written out does.
+TEST_F(SharcRoutineArguments, ACaseListOfAParameterKeepsItsError) {
+    const std::string routine = "SUB K(C)\nSELECTCASE PAR_1\nCASE C, 5\nPAR_10 = 1\nENDSELECT\nENDSUB\n";
+    for (const char* call : {"K(PAR_2 + 1)", "K((PAR_2))", "K(PAR_2)"})
+        for (int processor : {21062, 21160}) {
+            std::string failure;
+            Event(routine + "EVENT:\n" + call + "\n", processor, 0, failure);
+            EXPECT_TRUE(StartsWith(failure, "For CASE you can only use integers from 0 to 255."))
+                << call << ": " << failure;
+        }
+}
+
 } // namespace
