@@ -43,7 +43,11 @@ void PreprocessProgram(const BuildContext& context, const std::string& sourcePat
         EvaluateConditionalDirectives(context, processorCode, boardMemorySize, optLevel, 0);
         ReportBuildProgress(context, 9, 15);
         ExpandTracePoints();
-        SplitSubroutines(processorCode, trace, {.keepStatementArguments = IsTransputerCode(processorCode)});
+        // The codes whose statement and condition parsers read a parameter's
+        // group as the whole list or the part's own pair.
+        const bool keepStatementArguments = IsTransputerCode(processorCode) || processorCode == 21062 ||
+                                            processorCode == 21160 || IsTigerCode(processorCode);
+        SplitSubroutines(processorCode, trace, {.keepStatementArguments = keepStatementArguments});
         ApplyDefineDirectives(context, trace, trace ? &g_TracedDefinitions : nullptr, processorCode, 0);
         ProcessErrorWarningDirectives(context);
         if (context.extendedOutput) WritePreprocessListing(context, listingPath);

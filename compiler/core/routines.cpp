@@ -259,7 +259,10 @@ std::string StatementKeyword(const std::string& line) {
     const size_t first = line.find_first_not_of(' ', end);
     if (end == 0 || first == end || first == std::string::npos || line.compare(first, 3, "@@P") != 0)
         return {};
-    return line.substr(0, end);
+    // A CASE list holds numbers only: it keeps its text, and so the error
+    // that says so.
+    const std::string keyword = line.substr(0, end);
+    return keyword == "CASE" || keyword == "CCASE" ? std::string() : keyword;
 }
 
 // KeepCallArguments for a statement of several arguments: its list goes in
