@@ -84,4 +84,39 @@ TEST_F(OrvelTigerBuiltins, BuildsAtBothPrioritiesAndEveryLevel) {
     }
 }
 
+// A process number or delay that is no integer: error 54 at its line, where
+// it had been "Generic!" without a line from the assembler.
+TEST_F(OrvelTigerBuiltins, ProcessStatementsRefuseANumberThatIsNoInteger) {
+    const struct {
+        const char* line;
+        bool builds;
+    } rows[] = {
+        {"START_PROCESS(X)", false},
+        {"START_PROCESS(H)", false},
+        {"START_PROCESS ABS(A - 1)", false},
+        {"START_PROCESS_DELAYED(X, 2)", false},
+        {"START_PROCESS_DELAYED(2, X)", false},
+        {"STOP_PROCESS(X)", false},
+        {"START_PROCESS(A)", true},
+        {"START_PROCESS ABSI(A - 1)", true},
+        {"START_PROCESS_DELAYED(A, 2)", true},
+        {"STOP_PROCESS(A + 1)", true},
+    };
+    for (const auto& row : rows) {
+        const std::string text =
+            std::string("DIM X AS FLOAT\r\nDIM A AS INTEGER\r\nDIM H AS INT64\r\nEVENT:\r\n  ") + row.line +
+            "\r\n";
+        ASSERT_TRUE(port::WriteFileBytes(dir / "p.bas", text));
+        std::string out;
+        const int status = Run("/M /P11 p.bas", out);
+        if (row.builds) {
+            EXPECT_EQ(status, 0) << row.line << "\n" << out;
+        } else {
+            EXPECT_NE(status, 0) << row.line;
+            // The batch build writes its 13-line options header first.
+            EXPECT_NE(out.find("p.bas:18: error 54: "), std::string::npos) << row.line << "\n" << out;
+        }
+    }
+}
+
 } // namespace

@@ -33,6 +33,16 @@ std::string MoveArgument(const std::string& argument, const char* target) {
     return std::string(target) + " = " + argument + ";;\n";
 }
 
+// A process number or delay goes to an integer register of the run-time
+// routine: a FLOAT, INT64 or STRING value has no move there.
+void RequireIntegerArguments(const ArgumentList_tiger& arguments) {
+    for (const auto& argument : arguments)
+        if (argument &&
+            (argument->m_DataType == 5 || argument->m_DataType == 6 || argument->m_DataType == 7 ||
+             argument->m_DataType == 8 || argument->m_DataType == 10))
+            RaiseCompileError(54);
+}
+
 // The frame of a run-time call: CJMP kept for an enclosing construct, the
 // clobbered registers saved, the argument moves and the call.
 std::string CallFrame(std::string code, const std::vector<std::string>& clobbers,
@@ -77,6 +87,7 @@ CStart_Process_tiger::CStart_Process_tiger(int processorCode)
 
 std::string CStart_Process_tiger::Generate(std::string line, ArgumentList_tiger& arguments) {
     if (g_SkipCodeGeneration_tiger) return "";
+    RequireIntegerArguments(arguments);
     std::string code =
         CallFrame(Ctocken_tiger::Generate(line, arguments), {"XR1:0", "XR2", "YR0", "J17", "J18"}, [&] {
             return MoveArgument(ArgumentRegister(arguments, 0), "J16") +
@@ -94,6 +105,7 @@ CStart_Process_Delayed_tiger::CStart_Process_Delayed_tiger(int processorCode)
 
 std::string CStart_Process_Delayed_tiger::Generate(std::string line, ArgumentList_tiger& arguments) {
     if (g_SkipCodeGeneration_tiger) return "";
+    RequireIntegerArguments(arguments);
     std::string code = CallFrame(Ctocken_tiger::Generate(line, arguments),
                                  {"XR14", "YR14", "XR13:12", "YR13:12", "J17:16", "J18"}, [&] {
                                      std::string moves = MoveArgument(ArgumentRegister(arguments, 0), "J16");
@@ -130,6 +142,7 @@ CStop_Process_tiger::CStop_Process_tiger(int processorCode)
 
 std::string CStop_Process_tiger::Generate(std::string line, ArgumentList_tiger& arguments) {
     if (g_SkipCodeGeneration_tiger) return "";
+    RequireIntegerArguments(arguments);
     std::string code = Ctocken_tiger::Generate(line, arguments);
     const std::string a = ArgumentRegister(arguments, 0);
     if (arguments[0]->m_Compute) RaiseCompileError(1);
