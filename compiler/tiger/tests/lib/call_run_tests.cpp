@@ -2181,8 +2181,9 @@ TEST_F(TigerMixedRuns, AnArgumentWithBothFilesFullParksTheLinesValues) {
 }
 
 // Calls three deep whose inner argument runs out of registers on the first
-// attempt: the tokens of the attempt undone give back registers already
-// free, and the line still builds (it ended the compiler).
+// attempts and fails with the line's values parked: the line's holders give
+// back their registers as the error unwinds, and the line still builds on
+// the next try (it ended the compiler).
 TEST_F(TigerMixedRuns, CallsWhoseFirstAttemptIsUndoneBuild) {
     const std::string declarations = "DIM B,D AS INTEGER\nDIM H,K AS INT64\nDIM X,Z AS FLOAT\nDIM RH[4] AS "
                                      "INT64\nDIM RF[4] AS FLOAT\n"
