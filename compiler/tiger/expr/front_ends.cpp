@@ -249,7 +249,15 @@ std::string IntoRegisterParked(std::string& result, const std::string& expressio
             a.ReleaseRegister(reg);
         parked.push_back(p);
     }
-    IntoRegister(result, expression, target, wantedType, processorCode, -1);
+    try {
+        IntoRegister(result, expression, target, wantedType, processorCode, -1);
+    } catch (...) {
+        // The line's holders give their registers back as the error unwinds.
+        for (const Parked& p : parked)
+            for (int k = 0; k < p.claims; ++k)
+                a.ClaimRegister(p.reg);
+        throw;
+    }
     std::string load;
     for (const Parked& p : parked) {
         load += p.reg + " = [" + ScalarBaseRegister_tiger(p.temporary) + " + " + p.temporary + "];;\n";

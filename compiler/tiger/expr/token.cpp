@@ -184,8 +184,8 @@ CAusdruck_tiger::CAusdruck_tiger(const CAusdruck_tiger& other)
 }
 
 CAusdruck_tiger::~CAusdruck_tiger() {
-    // A destructor cannot report: a register an undone attempt already gave
-    // back stays as it is, and the next one is still released.
+    // A destructor cannot report: a register already free stays as it is,
+    // and the next one is still released.
     const auto quietly = [](const auto& release) {
         try {
             release();

@@ -2181,8 +2181,9 @@ TEST_F(TigerMixedRuns, AnArgumentWithBothFilesFullParksTheLinesValues) {
 }
 
 // Calls three deep whose inner argument runs out of registers on the first
-// attempt: the tokens of the attempt undone give back registers already
-// free, and the line still builds (it ended the compiler).
+// attempts and fails with the line's values parked: the line's holders give
+// back their registers as the error unwinds, and the line still builds on
+// the next try (it ended the compiler).
 TEST_F(TigerMixedRuns, CallsWhoseFirstAttemptIsUndoneBuild) {
     const std::string declarations = "DIM B,D AS INTEGER\nDIM H,K AS INT64\nDIM X,Z AS FLOAT\nDIM RH[4] AS "
                                      "INT64\nDIM RF[4] AS FLOAT\n"
@@ -2194,6 +2195,32 @@ TEST_F(TigerMixedRuns, CallsWhoseFirstAttemptIsUndoneBuild) {
            "RF[3] = 0\nX = (LF((-FG(0.5, FI(B, B), Z, K, (-1.25), (-8), RF[(NOT(LI((H - RH[((1 * PAR_2)) AND "
            "3]), D))) AND 3])), ABSI(PAR_3)) * 2.0)\nPAR_11 = X\n",
            {0, 1, -5}, 11, 19);
+}
+
+// The same calls with a piece of a type not permitted in the argument that
+// waits for the line's values to be parked: the parked values are held again
+// before the error passes on, so the line's other holders give back their
+// own registers and the error keeps its number.
+TEST_F(TigerMixedRuns, AnErrorWhileTheLinesValuesAreParkedKeepsItsNumber) {
+    const std::string declarations = "DIM B,D AS INTEGER\nDIM H,K AS INT64\nDIM X,Z AS FLOAT\nDIM RH[4] AS "
+                                     "INT64\nDIM RF[4] AS FLOAT\n"
+                                     "FUNCTION FI(PA, QA) AS INTEGER\nFI = PA - QA * 2\nENDFUNCTION\n";
+    const auto line = [](const std::string& index, const std::string& second) {
+        return "X = (LF((-FG(0.5, FI(B, B), Z, K, (-1.25), (-8), RF[(NOT(LI((H - RH[((1 * PAR_2)) AND " +
+               index + "]), " + second + "))) AND 3])), ABSI(PAR_3)) * 2.0)";
+    };
+    // An INT64 with a FLOAT call result, a FLOAT with an INT64 one, in the
+    // element's index and in the call's other argument.
+    for (const std::string& body :
+         {line("(H + LF(Z, 1))", "D"), line("LH(H, 1) + Z", "D"), line("3", "LH(H, 1) + Z")})
+        for (int high : {1, 0}) {
+            SCOPED_TRACE(body + (high ? " high" : " low"));
+            EXPECT_EQ(Build("IMPORT L.LIB\n" + declarations + "INIT:\nEVENT:\n" + body + "\n", 1, 0, high),
+                      0);
+            ASSERT_EQ(messages.ErrorCount(), 1);
+            EXPECT_EQ(messages.Messages()[0].errorNumber, 54);
+            TigerTarget().reset();
+        }
 }
 
 TEST_F(TigerMixedRuns, RandomMixedSectionsComputeWhatTheSourceSays) {
