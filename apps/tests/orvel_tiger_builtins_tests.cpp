@@ -84,9 +84,9 @@ TEST_F(OrvelTigerBuiltins, BuildsAtBothPrioritiesAndEveryLevel) {
     }
 }
 
-// A process number or delay that is no integer: error 54 at its line, where
-// it had been "Generic!" without a line from the assembler.
-TEST_F(OrvelTigerBuiltins, ProcessStatementsRefuseANumberThatIsNoInteger) {
+// A process or FIFO number, a delay or a count that is no integer: error 54
+// at its line, where it had been "Generic!", some without a line.
+TEST_F(OrvelTigerBuiltins, IntegerArgumentsRefuseOtherTypesAtTheirLine) {
     const struct {
         const char* line;
         bool builds;
@@ -97,15 +97,27 @@ TEST_F(OrvelTigerBuiltins, ProcessStatementsRefuseANumberThatIsNoInteger) {
         {"START_PROCESS_DELAYED(X, 2)", false},
         {"START_PROCESS_DELAYED(2, X)", false},
         {"STOP_PROCESS(X)", false},
+        {"SLEEPFAST(X)", false},
+        {"CPU_SLEEP(H)", false},
+        {"CPU_SLEEP(X + 1.5)", false},
+        {"BUS_SLEEP(X)", false},
+        {"FIFO_CLEAR(X)", false},
+        {"A = FIFO_FULL(X)", false},
+        {"A = FIFO_EMPTY(H)", false},
+        {"SLEEPFAST(A)", true},
+        {"CPU_SLEEP(A)", true},
+        {"BUS_SLEEP(A)", true},
+        {"FIFO_CLEAR(A)", true},
+        {"A = FIFO_EMPTY(A)", true},
         {"START_PROCESS(A)", true},
         {"START_PROCESS ABSI(A - 1)", true},
         {"START_PROCESS_DELAYED(A, 2)", true},
         {"STOP_PROCESS(A + 1)", true},
     };
     for (const auto& row : rows) {
-        const std::string text =
-            std::string("DIM X AS FLOAT\r\nDIM A AS INTEGER\r\nDIM H AS INT64\r\nEVENT:\r\n  ") + row.line +
-            "\r\n";
+        const std::string text = std::string("DIM X AS FLOAT\r\nDIM A AS INTEGER\r\nDIM H AS INT64\r\nDIM "
+                                             "DATA_1[10] AS INTEGER AS FIFO\r\nEVENT:\r\n  ") +
+                                 row.line + "\r\n";
         ASSERT_TRUE(port::WriteFileBytes(dir / "p.bas", text));
         std::string out;
         const int status = Run("/M /P11 p.bas", out);
@@ -114,7 +126,7 @@ TEST_F(OrvelTigerBuiltins, ProcessStatementsRefuseANumberThatIsNoInteger) {
         } else {
             EXPECT_NE(status, 0) << row.line;
             // The batch build writes its 13-line options header first.
-            EXPECT_NE(out.find("p.bas:18: error 54: "), std::string::npos) << row.line << "\n" << out;
+            EXPECT_NE(out.find("p.bas:19: error 54: "), std::string::npos) << row.line << "\n" << out;
         }
     }
 }

@@ -46,6 +46,7 @@ std::string CFifoState_tiger::LoadArguments(std::string text, ArgumentList_tiger
         return code;
     }
     int type = r.m_DataType;
+    RefuseNonIntegerValue_tiger(type);
     const int e = Step(g_ExpressionPipeline_tiger.chooseBlock)(*r.m_Tokens, m_ProcessorCode, type);
     r.m_Compute = e == 8 ? 1 : 0;
     r.m_FirstFile =

@@ -126,3 +126,7 @@ int IsDataStructNumberFree_tiger(int number) {
         if (g_DataStructTable_tiger[i].number == number) return 0;
     return 1;
 }
+
+void RefuseNonIntegerValue_tiger(int type, bool int64Too) {
+    if (type == 5 || type == 6 || type == 7 || type == 10 || (int64Too && type == 8)) RaiseCompileError(54);
+}

@@ -18,6 +18,10 @@ inline int CombineDataTypes_tiger(int first, int second) {
 inline bool IsPairType(int type) {
     return type == 6 || type == 7 || type == 8;
 }
+// A count, number or delay that goes to an integer register: a float or
+// STRING value (and INT64 where `int64Too`) is error 54 at its line, not
+// an internal error of the register code later on.
+void RefuseNonIntegerValue_tiger(int type, bool int64Too = true);
 // The literal test of the code generators; the assembler keeps its own
 // IsNumericConstant_tiger, which also admits a leading "-".
 inline bool IsPlainNumericConstant_tiger(const std::string& text) {

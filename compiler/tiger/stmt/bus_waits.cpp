@@ -34,6 +34,7 @@ std::string EvaluateWaitArgument(Ctocken_tiger& g, const std::string& line, Argu
     int type = g.m_ArgumentType[0] ? g.m_ArgumentType[0] : 3;
     Step(g_ExpressionPipeline_tiger.compile)(*r.m_Tokens, text, g.m_ProcessorCode, type);
     r.m_DataType = type;
+    RefuseNonIntegerValue_tiger(type, false);
     r.m_Compute = 1;
     r.m_FirstFile = Step(g_ExpressionPipeline_tiger.chooseFile)(*r.m_Tokens, g.m_ProcessorCode, 1, type);
     r.m_Register = Alloc(1, r.m_FirstFile, type, &text, &r.m_Reused);

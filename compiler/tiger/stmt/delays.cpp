@@ -35,6 +35,7 @@ std::string LoadDelayArgument(Ctocken_tiger& g, ArgumentList_tiger& arguments, b
     int type = 3;
     Step(g_ExpressionPipeline_tiger.compile)(*r.m_Tokens, text, g.m_ProcessorCode, type);
     r.m_DataType = type;
+    RefuseNonIntegerValue_tiger(type);
     if (computeOnly) {
         r.m_IsConstant = IsNumericConstant(text) ? 1 : 0;
         if (r.m_IsConstant) r.m_ConstantText = text;

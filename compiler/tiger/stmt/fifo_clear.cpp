@@ -56,6 +56,7 @@ std::string CFIFOCLEAR_tiger::EvaluateArguments(std::string line, ArgumentList_t
     int type = 3;
     Step(g_ExpressionPipeline_tiger.compile)(*r.m_Tokens, text, m_ProcessorCode, type);
     r.m_DataType = type;
+    RefuseNonIntegerValue_tiger(type, false);
     r.m_IsConstant = IsSingleOperandExpression_tiger(*r.m_Tokens, m_ProcessorCode) ? 1 : 0;
     std::string code;
     if (IsPlainNumericConstant_tiger(text)) {

@@ -33,14 +33,9 @@ std::string MoveArgument(const std::string& argument, const char* target) {
     return std::string(target) + " = " + argument + ";;\n";
 }
 
-// A process number or delay goes to an integer register of the run-time
-// routine: a FLOAT, INT64 or STRING value has no move there.
 void RequireIntegerArguments(const ArgumentList_tiger& arguments) {
     for (const auto& argument : arguments)
-        if (argument &&
-            (argument->m_DataType == 5 || argument->m_DataType == 6 || argument->m_DataType == 7 ||
-             argument->m_DataType == 8 || argument->m_DataType == 10))
-            RaiseCompileError(54);
+        if (argument) RefuseNonIntegerValue_tiger(argument->m_DataType);
 }
 
 // The frame of a run-time call: CJMP kept for an enclosing construct, the
