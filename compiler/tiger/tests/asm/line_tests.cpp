@@ -302,6 +302,13 @@ TEST_F(TigerAsm, JumpLinesOfAShapeMetBeforeGiveTheirOwnWordsAndRecords) {
         {"JUMP ({});;", false},
         {"IF NJEQ JUMP {}, X;;", false},
         {"XR5 = R3 + R4;JUMP {};;", false},
+        // Other kinds of line naming a label. The J of K5 and "UMP" make a
+        // jump's pattern, whose encoder then refuses the text each time.
+        {"K5 UMP {};;", false},
+        {"XR5 = {};;", false},
+        {"J0 = J2 + {};;", false},
+        {"LC0 = {};;", false},
+        {"[J31 + {}] = XR5;;", false},
     };
     auto with = [](std::string shape, const char* label) {
         return shape.replace(shape.find("{}"), 2, label);
