@@ -325,7 +325,7 @@ void AssembleLine_tiger(const std::string& line, std::vector<uint32_t>& code) {
             const TigerShapeMemo::Jump& j = jumpShape->jump;
             code.push_back(j.word);
             g_AsmState_tiger.JumpRecords.push_back(std::make_unique<CSprung_tiger>(
-                address, j.encoder, std::string(jumpLabel), std::string(jumpText), j.align, j.labelled));
+                address, j.encoder, std::string(jumpLabel), jumpText, j.align, j.labelled));
             return;
         }
     }

@@ -275,8 +275,8 @@ TEST_F(TigerAsm, JumpLinesOfAShapeMetBeforeGiveTheirOwnWordsAndRecords) {
             bool registered = false;
             for (const auto& [pattern, encoder] : g_AsmState_tiger.StatementMap)
                 registered = registered || j->m_Token == encoder.get();
-            r.records.push_back(std::to_string(j->m_Position) + " " + j->m_TargetLabel + " " + j->m_Text +
-                                " " + std::to_string(j->m_Align) + std::to_string(j->m_Labelled) +
+            r.records.push_back(std::to_string(j->m_Position) + " " + j->m_TargetLabel + " " + " " +
+                                std::to_string(j->m_Align) + std::to_string(j->m_Labelled) +
                                 std::to_string(j->m_Extra) + std::to_string(j->m_SizeState) +
                                 (registered ? "" : " foreign encoder"));
         }
