@@ -116,11 +116,10 @@ void CheckOpenBlocks(const OpenBlocks& open) {
 }
 
 CSprung_tiger::CSprung_tiger(int position, CJumpEncoder_tiger* token, std::string targetLabel,
-                             std::string text, int tableIndex)
-    : CJumpRecord(position, token != nullptr, std::move(targetLabel), std::move(text), tableIndex),
-      m_Token(token) {
-    m_Align = m_Fixed ? 0 : (m_Token->CreatesJumpRecord(m_Text) ? 1 : 0);
-    m_Labelled = m_Fixed ? 1 : (m_Token->HasLabelTarget(m_Text) ? 1 : 0);
+                             const std::string& text, int tableIndex)
+    : CJumpRecord(position, token != nullptr, std::move(targetLabel), text, tableIndex), m_Token(token) {
+    m_Align = m_Fixed ? 0 : (m_Token->CreatesJumpRecord(text) ? 1 : 0);
+    m_Labelled = m_Fixed ? 1 : (m_Token->HasLabelTarget(text) ? 1 : 0);
     // A constant-table entry holds a distance but adds no code words; counting
     // one for it would leave a jump across a SELECT table undecidable.
     m_Extra = m_Align ? 3 : 0;
@@ -128,8 +127,8 @@ CSprung_tiger::CSprung_tiger(int position, CJumpEncoder_tiger* token, std::strin
 }
 
 CSprung_tiger::CSprung_tiger(int position, CJumpEncoder_tiger* token, std::string targetLabel,
-                             std::string text, int align, int labelled)
-    : CJumpRecord(position, true, std::move(targetLabel), std::move(text), 0), m_Token(token) {
+                             std::string_view text, int align, int labelled)
+    : CJumpRecord(position, true, std::move(targetLabel), text, 0), m_Token(token) {
     m_Align = m_Fixed ? 0 : align;
     m_Labelled = m_Fixed ? 1 : labelled;
     m_Extra = m_Align ? 3 : 0;

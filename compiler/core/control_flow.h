@@ -14,6 +14,7 @@
 #include <iosfwd>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -202,10 +203,11 @@ struct JumpSums {
 // the one-word form holds and, on the TigerSHARC, the quad-word alignment.
 class CJumpRecord {
 public:
-    // Without a token, or with the text "CONST_TABELLE", a constant-table entry.
-    CJumpRecord(int position, bool hasToken, std::string targetLabel, std::string text, int tableIndex)
-        : m_Position(position), m_TargetLabel(std::move(targetLabel)), m_Text(std::move(text)),
-          m_TableIndex(tableIndex), m_Fixed(!hasToken || m_Text == "CONST_TABELLE" ? 1 : 0) {}
+    // Without a token, or with the text "CONST_TABELLE", a constant-table
+    // entry. The text is read only here and in the makers' constructors.
+    CJumpRecord(int position, bool hasToken, std::string targetLabel, std::string_view text, int tableIndex)
+        : m_Position(position), m_TargetLabel(std::move(targetLabel)), m_TableIndex(tableIndex),
+          m_Fixed(!hasToken || text == "CONST_TABELLE" ? 1 : 0) {}
     virtual ~CJumpRecord() = default;
 
     // Position moves when point < position, target when point < target.
@@ -235,7 +237,6 @@ public:
 
     int m_Position = 0;
     std::string m_TargetLabel;
-    std::string m_Text;
     int m_Target = 0;
     int m_TableIndex = 0;
     int m_Fixed = 0;     // a constant-table entry: adds no code words
@@ -266,11 +267,11 @@ private:
 // constant-table entry.
 class CSprung_tiger : public CJumpRecord {
 public:
-    CSprung_tiger(int position, CJumpEncoder_tiger* token, std::string targetLabel, std::string text,
+    CSprung_tiger(int position, CJumpEncoder_tiger* token, std::string targetLabel, const std::string& text,
                   int tableIndex);
     // A code record whose token's answers for the text are known: align for
     // CreatesJumpRecord, labelled for HasLabelTarget.
-    CSprung_tiger(int position, CJumpEncoder_tiger* token, std::string targetLabel, std::string text,
+    CSprung_tiger(int position, CJumpEncoder_tiger* token, std::string targetLabel, std::string_view text,
                   int align, int labelled);
     int MaxShortImmediate() const override { return m_Token ? m_Token->MaxShortImmediate() : 0; }
 

@@ -9,11 +9,11 @@
 #include <memory>
 #include <vector>
 
-CSprung_mibo::CSprung_mibo(int position, CMIBOBtocken* token, std::string targetLabel, std::string sourceText,
-                           int isRelative, int tableIndex)
-    : CJumpRecord(position, token != nullptr, std::move(targetLabel), std::move(sourceText), tableIndex),
-      token(token), isRelative(isRelative) {
-    m_Labelled = m_Fixed ? 1 : (token->IsLabelTarget(m_Text) ? 1 : 0);
+CSprung_mibo::CSprung_mibo(int position, CMIBOBtocken* token, std::string targetLabel,
+                           const std::string& sourceText, int isRelative, int tableIndex)
+    : CJumpRecord(position, token != nullptr, std::move(targetLabel), sourceText, tableIndex), token(token),
+      isRelative(isRelative) {
+    m_Labelled = m_Fixed ? 1 : (token->IsLabelTarget(sourceText) ? 1 : 0);
     StartUndecided();
 }
 

@@ -16,7 +16,7 @@ class CSprung_mibo : public CJumpRecord {
 public:
     // A table entry has no token: its position is the address of label B,
     // its target label A, its text "CONST_TABELLE".
-    CSprung_mibo(int position, CMIBOBtocken* token, std::string targetLabel, std::string sourceText,
+    CSprung_mibo(int position, CMIBOBtocken* token, std::string targetLabel, const std::string& sourceText,
                  int isRelative, int tableIndex);
     int MaxShortImmediate() const override;
     // The distance (relative) or the label's address (absolute); error 1

@@ -287,6 +287,15 @@ void RememberLabelJump(const CSource_Btocken_tiger& i, std::string_view text, st
     shape->jump = {i.Encoder, word, r.m_Align, r.m_Labelled};
 }
 
+// False when no pattern of the text can be JUMPIMM or CALLIMM: the U or the
+// A of those patterns is no register class, IMM or UREG put in, so it stands
+// in the text, outside its fixed immediates (which become IMM), and so in its
+// shape too. Such a text then neither finds nor fills a jump in its shape's
+// memo (RememberLabelJump files only those two patterns).
+bool CanBeLabelJump(std::string_view text) {
+    return text.find('U') != std::string_view::npos || text.find('A') != std::string_view::npos;
+}
+
 } // namespace
 
 void AssembleLine_tiger(const std::string& line, std::vector<uint32_t>& code) {
@@ -309,14 +318,14 @@ void AssembleLine_tiger(const std::string& line, std::vector<uint32_t>& code) {
     TigerShapeMemo* jumpShape = nullptr;
     const size_t lineEnd = line.find(";;");
     const bool single = line.find('@') == std::string::npos && line.find(';') == lineEnd;
-    if (single) {
+    if (single && CanBeLabelJump(std::string_view(line).substr(0, lineEnd))) {
         jumpText = std::string_view(line).substr(0, lineEnd);
         jumpShape = LabelJumpShape_tiger(jumpText, &jumpLabel);
         if (jumpShape && jumpShape->jump.encoder) {
             const TigerShapeMemo::Jump& j = jumpShape->jump;
             code.push_back(j.word);
             g_AsmState_tiger.JumpRecords.push_back(std::make_unique<CSprung_tiger>(
-                address, j.encoder, std::string(jumpLabel), std::string(jumpText), j.align, j.labelled));
+                address, j.encoder, std::string(jumpLabel), jumpText, j.align, j.labelled));
             return;
         }
     }

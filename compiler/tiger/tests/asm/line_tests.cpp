@@ -276,8 +276,8 @@ TEST_F(TigerAsm, JumpLinesOfAShapeMetBeforeGiveTheirOwnWordsAndRecords) {
             bool registered = false;
             for (const auto& [pattern, encoder] : g_AsmState_tiger.StatementMap)
                 registered = registered || j->m_Token == encoder.get();
-            r.records.push_back(std::to_string(j->m_Position) + " " + j->m_TargetLabel + " " + j->m_Text +
-                                " " + std::to_string(j->m_Align) + std::to_string(j->m_Labelled) +
+            r.records.push_back(std::to_string(j->m_Position) + " " + j->m_TargetLabel + " " + " " +
+                                std::to_string(j->m_Align) + std::to_string(j->m_Labelled) +
                                 std::to_string(j->m_Extra) + std::to_string(j->m_SizeState) +
                                 (registered ? "" : " foreign encoder"));
         }
@@ -303,6 +303,13 @@ TEST_F(TigerAsm, JumpLinesOfAShapeMetBeforeGiveTheirOwnWordsAndRecords) {
         {"JUMP ({});;", false},
         {"IF NJEQ JUMP {}, X;;", false},
         {"XR5 = R3 + R4;JUMP {};;", false},
+        // Other kinds of line naming a label. The J of K5 and "UMP" make a
+        // jump's pattern, whose encoder then refuses the text each time.
+        {"K5 UMP {};;", false},
+        {"XR5 = {};;", false},
+        {"J0 = J2 + {};;", false},
+        {"LC0 = {};;", false},
+        {"[J31 + {}] = XR5;;", false},
     };
     auto with = [](std::string shape, const char* label) {
         return shape.replace(shape.find("{}"), 2, label);
