@@ -15,6 +15,7 @@
 
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <set>
 #include <unistd.h>
 
 namespace fenrik {
@@ -76,12 +77,15 @@ const char* kBufferQuestion = "The buffersize per channel is recommended to be a
 const char* kSecondQuestion =
     "The buffersize per channel is recommended to be at least 1 s long.\r\nShould it be set to that size?";
 
-// Each device's list image keeps its frame on all four sides.
+// Each device's list image keeps its frame on all four sides, in a colour
+// of its own kind.
 TEST(DeviceImages, EachIsFramedOnAllFourSides) {
     EnsureApplication();
+    std::set<QRgb> frames;
     for (int k = 0; k < 4; ++k) {
         const QImage image = DeviceImage(k).toImage();
         const QRgb frame = image.pixel(0, 8);
+        EXPECT_TRUE(frames.insert(frame).second) << k;
         EXPECT_EQ(qAlpha(frame), 255) << k;
         for (QPoint side : {QPoint(29, 8), QPoint(15, 0), QPoint(15, 15)})
             EXPECT_EQ(image.pixel(side), frame) << k << " " << side.x() << "," << side.y();
