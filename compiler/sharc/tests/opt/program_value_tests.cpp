@@ -1,6 +1,7 @@
 // Whole processes compiled at OPT_LEVEL 0, 1 and 2: the EVENT section of
 // the generated (and optimised) program runs on the text machine, which
 // checks the values it leaves in PAR_n and in the DATA structures.
+#include "sharc/tests/support/process_build.h"
 #include "sharc/tests/support/sharc_text_machine.h"
 
 #include "sharc/opt/optimizer.h"
@@ -65,35 +66,7 @@ protected:
         if (where == Where::SelectCase)
             source << "EVENT:\nSELECTCASE PAR_79\nCASE 0\n" << statements << "ENDSELECT\n";
         source.close();
-        MainFrame().BeginBuild();
-        BuildContext context;
-#ifdef TARVO_LIB_DIR
-        context.libraryDirectory = TARVO_LIB_DIR;
-#endif
-        context.request.optimize = level > 0;
-        context.request.highPriority = priority == 0;
-        // The state the target's reset leaves, as every build finds it.
-        ResetSharcTarget();
-        StartCoreBuildState(context);
-        Lines program;
-        try {
-            FrontArgs_adsp front;
-            front.basePath = base;
-            front.processorCode = processor;
-            front.boardMemorySize = 0;
-            front.tarvoSorelFlag = 1;
-            front.optLevel = level;
-            CompileSource_adsp(context, front);
-            if (MainFrame().ErrorCount() == 0 && level > 0)
-                OptimizeAssembly_adsp(context, processor, priority, 0, level);
-            program = g_AsmLines;
-        } catch (CCompilerexception& e) {
-            failure = "compile error " + std::to_string(e.m_ErrorNumber);
-        }
-        for (const BuildMessage& m : MainFrame().Messages())
-            if (m.kind == BuildMessage::Error) failure += m.text + " [" + m.lineText + "]\n";
-        g_AsmLines.clear();
-        ResetCompilerState_adsp();
+        const Lines program = BuildProcessLines_adsp(base, processor, level, priority, failure);
         // Where the statements' code lies: the EVENT section, the INIT
         // section behind the frame's start, or the CASE block out of line.
         static const std::pair<const char*, const char*> kRegions[] = {

@@ -2,6 +2,7 @@
 // condition's last part, given an argument of several operands: the whole
 // value reaches the statement or the comparison. Whole processes at OPT_LEVEL
 // 0, 1 and 2 run on the text machine, which checks PAR_n and memory.
+#include "sharc/tests/support/process_build.h"
 #include "sharc/tests/support/sharc_text_machine.h"
 
 #include "sharc/opt/optimizer.h"
@@ -45,31 +46,7 @@ protected:
     Lines Event(const std::string& source, int processor, int level, std::string& failure) {
         const std::string base = (m_dir / "ROUTINES").string();
         std::ofstream(base + ".BAS", std::ios::binary) << source;
-        MainFrame().BeginBuild();
-        BuildContext context;
-        context.request.optimize = level > 0;
-        context.request.highPriority = true;
-        ResetSharcTarget();
-        StartCoreBuildState(context);
-        Lines program;
-        try {
-            FrontArgs_adsp front;
-            front.basePath = base;
-            front.processorCode = processor;
-            front.boardMemorySize = 0;
-            front.tarvoSorelFlag = 1;
-            front.optLevel = level;
-            CompileSource_adsp(context, front);
-            if (MainFrame().ErrorCount() == 0 && level > 0)
-                OptimizeAssembly_adsp(context, processor, 0, 0, level);
-            program = g_AsmLines;
-        } catch (CCompilerexception& e) {
-            failure = "compile error " + std::to_string(e.m_ErrorNumber);
-        }
-        for (const BuildMessage& m : MainFrame().Messages())
-            if (m.kind == BuildMessage::Error) failure += m.text + " [" + m.lineText + "]\n";
-        g_AsmLines.clear();
-        ResetCompilerState_adsp();
+        const Lines program = BuildProcessLines_adsp(base, processor, level, 0, failure);
         Lines event, outOfLine;
         bool in = false, ended = false, behind = false;
         for (const std::string& element : program)
