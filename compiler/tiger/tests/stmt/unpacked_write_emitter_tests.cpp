@@ -46,6 +46,28 @@ TEST_F(UnpackedLoopEmitter, FourQuadsLoopOverEightWords) {
     EXPECT_EQ(ErrorOf([&] { Loop(0, 0); }), 1);
 }
 
+// Five quads need three free in one compute file and two in the other,
+// either way round; two in each give the four-quad loop.
+TEST_F(UnpackedLoopEmitter, TheFreeQuadsOfBothFilesChooseTheLoop) {
+    const struct {
+        int freeX, freeY;
+        bool five;
+    } rows[] = {{3, 2, true}, {2, 3, true}, {3, 3, true}, {2, 2, false}};
+    for (const auto& row : rows) {
+        std::vector<std::string> taken;
+        for (const auto& [file, keep] : {std::pair{1, row.freeX}, std::pair{0, row.freeY}})
+            while (g_TigerRegisterAllocator->CountFreeQuads(1, file) > keep)
+                taken.push_back(AllocRegisterIn_tiger(1, file, 100));
+        Remember();
+        const std::string text = Loop(1, 0);
+        EXPECT_EQ(text.find("comp(K16, 0C);;") != std::string::npos, row.five)
+            << row.freeX << " " << row.freeY;
+        ExpectAllReleased();
+        for (const std::string& quad : taken)
+            g_TigerRegisterAllocator->ReleaseRegister(quad);
+    }
+}
+
 TEST_F(UnpackedLoopEmitter, PairFormEverywhere) {
     const std::string text = Loop(1, 2);
     EXPECT_EQ(Count(text, "Q[K5"), 0);
