@@ -85,48 +85,56 @@ TEST_F(OrvelTigerBuiltins, BuildsAtBothPrioritiesAndEveryLevel) {
 }
 
 // A process or FIFO number, a delay or a count that is no integer: error 54
-// at its line, where it had been "Generic!", some without a line.
+// at its line, and ASC of what is no STRING error 8, where they had been
+// "Generic!", some without a line.
 TEST_F(OrvelTigerBuiltins, IntegerArgumentsRefuseOtherTypesAtTheirLine) {
     const struct {
         const char* line;
-        bool builds;
+        int error; // 0: it builds
     } rows[] = {
-        {"START_PROCESS(X)", false},
-        {"START_PROCESS(H)", false},
-        {"START_PROCESS ABS(A - 1)", false},
-        {"START_PROCESS_DELAYED(X, 2)", false},
-        {"START_PROCESS_DELAYED(2, X)", false},
-        {"STOP_PROCESS(X)", false},
-        {"SLEEPFAST(X)", false},
-        {"CPU_SLEEP(H)", false},
-        {"CPU_SLEEP(X + 1.5)", false},
-        {"BUS_SLEEP(X)", false},
-        {"FIFO_CLEAR(X)", false},
-        {"A = FIFO_FULL(X)", false},
-        {"A = FIFO_EMPTY(H)", false},
-        {"SLEEPFAST(A)", true},
-        {"CPU_SLEEP(A)", true},
-        {"BUS_SLEEP(A)", true},
-        {"FIFO_CLEAR(A)", true},
-        {"A = FIFO_EMPTY(A)", true},
-        {"START_PROCESS(A)", true},
-        {"START_PROCESS ABSI(A - 1)", true},
-        {"START_PROCESS_DELAYED(A, 2)", true},
-        {"STOP_PROCESS(A + 1)", true},
+        {"START_PROCESS(X)", 54},
+        {"START_PROCESS(H)", 54},
+        {"START_PROCESS ABS(A - 1)", 54},
+        {"START_PROCESS_DELAYED(X, 2)", 54},
+        {"START_PROCESS_DELAYED(2, X)", 54},
+        {"STOP_PROCESS(X)", 54},
+        {"SLEEPFAST(X)", 54},
+        {"CPU_SLEEP(H)", 54},
+        {"CPU_SLEEP(X + 1.5)", 54},
+        {"BUS_SLEEP(X)", 54},
+        {"FIFO_CLEAR(X)", 54},
+        {"A = FIFO_FULL(X)", 54},
+        {"A = FIFO_EMPTY(H)", 54},
+        {"A = ASC(X)", 8}, // not a STRING, as for an INTEGER
+        {"A = ASC(H + 1)", 8},
+        {"A = ASC(A)", 8},
+        {"A = ASC(S)", 0},
+        {"SLEEPFAST(A)", 0},
+        {"CPU_SLEEP(A)", 0},
+        {"BUS_SLEEP(A)", 0},
+        {"FIFO_CLEAR(A)", 0},
+        {"A = FIFO_EMPTY(A)", 0},
+        {"START_PROCESS(A)", 0},
+        {"START_PROCESS ABSI(A - 1)", 0},
+        {"START_PROCESS_DELAYED(A, 2)", 0},
+        {"STOP_PROCESS(A + 1)", 0},
     };
     for (const auto& row : rows) {
-        const std::string text = std::string("DIM X AS FLOAT\r\nDIM A AS INTEGER\r\nDIM H AS INT64\r\nDIM "
-                                             "DATA_1[10] AS INTEGER AS FIFO\r\nEVENT:\r\n  ") +
-                                 row.line + "\r\n";
+        const std::string text =
+            std::string("DIM X AS FLOAT\r\nDIM A AS INTEGER\r\nDIM H AS INT64\r\nDIM S[10] AS STRING\r\nDIM "
+                        "DATA_1[10] AS INTEGER AS FIFO\r\nEVENT:\r\n  ") +
+            row.line + "\r\n";
         ASSERT_TRUE(port::WriteFileBytes(dir / "p.bas", text));
         std::string out;
         const int status = Run("/M /P11 p.bas", out);
-        if (row.builds) {
+        if (row.error == 0) {
             EXPECT_EQ(status, 0) << row.line << "\n" << out;
         } else {
             EXPECT_NE(status, 0) << row.line;
             // The batch build writes its 13-line options header first.
-            EXPECT_NE(out.find("p.bas:19: error 54: "), std::string::npos) << row.line << "\n" << out;
+            EXPECT_NE(out.find("p.bas:20: error " + std::to_string(row.error) + ": "), std::string::npos)
+                << row.line << "\n"
+                << out;
         }
     }
 }

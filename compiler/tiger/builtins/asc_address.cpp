@@ -26,6 +26,17 @@ CParaOpt_tiger& First(ArgumentList_tiger* arguments) {
 void CASC_tiger::ParseArguments(std::string callText, ArgumentList_tiger& arguments) {
     SplitArgumentList(callText);
     const std::string text = m_ArgumentText[0];
+    // Only a STRING variable has a first character: a FLOAT or INT64 one is
+    // error 8, as Generate finds for an INTEGER, before its value would be
+    // compiled against the STRING parameter.
+    std::string name = TrimLeadingBlanks(text);
+    const size_t cut = name.find_first_of(" (+-*/", 1);
+    if (cut != std::string::npos) name.resize(cut);
+    name = RemoveBlanks(name);
+    if (g_VariableMap_tiger.count(name)) {
+        const int type = GetVariableDataType_tiger(name);
+        if (type == 5 || type == 6 || type == 7 || type == 8) RaiseCompileError(8);
+    }
     Cftocken_tiger::ParseArguments(callText, arguments);
     CParaOpt_tiger& r = First(&arguments);
     if (!r.m_IsConstant) r.m_ConstantText = text;
