@@ -792,6 +792,27 @@ TEST_F(TigerCallRuns, ResultsBetweenInt64AndFloatAreRefusedAsVariablesAre) {
         }
 }
 
+// A built-in's folded result of -2^31 subtracted or negated in an INT64
+// line: -(-2^31) is 2^31 there, as when the call runs.
+TEST_F(TigerCallRuns, TheLeastIntegerNegatedInAnInt64LineIsWide) {
+    const std::string declarations = "DIM H,K AS INT64\n"
+                                     "SUB SW(BYREF VA AS INT64, WA AS INT64)\nVA = WA - 1\nENDSUB\n";
+    const char* const cases[] = {
+        "K = 0 - NOT(2147483647)\nIF (K = 2147483648) THEN",
+        "K = (-NOT(2147483647))\nIF (K = 2147483648) THEN",
+        "H = PAR_1\nK = H - SHIFT_LEFT(1, 31)\nIF (K = 2147483648) THEN",
+        "H = PAR_1 + 5\nK = (H - ABSI(080000000H)) - 5\nIF (K = 2147483648) THEN",
+        "H = PAR_1\nIF (H - NOT(2147483647) > 0) THEN",
+        "H = PAR_1\nIF ((H - NOT(2147483647)) = 2147483648) THEN",
+        "IF (LH(0 - NOT(2147483647), 1) = 2147483647) THEN",
+        "SW(K, 0 - NOT(2147483647))\nIF (K = 2147483647) THEN",
+    };
+    for (const char* c : cases) {
+        SCOPED_TRACE(c);
+        Expect(declarations, std::string(c) + "\nPAR_11 = 1\nELSE\nPAR_11 = 2\nENDIF\n", {0}, 11, 1);
+    }
+}
+
 TEST_F(TigerCallRuns, APairHalfWrittenHoldsNoValue) {
     // X stays cached in a pair whose upper register the call's integer
     // argument then takes: X is read again from memory.
