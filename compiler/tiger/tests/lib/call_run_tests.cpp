@@ -1573,32 +1573,39 @@ private:
         }
     }
 
+    // NOT (1), ABSI (2) or a shift (3) of the INTEGER expression `a`: the
+    // argument computes in INTEGER whatever the line around it holds.
+    MixedTerm BuiltIn(int which, const MixedTerm& a) {
+        if (which == 1)
+            return {"NOT(" + a.text + ")", false, false, [a](const Mixed& s, Kind) {
+                        return Num{~a.value(s, Kind::Integer).i, 0};
+                    }};
+        if (which == 2)
+            return {"ABSI(" + a.text + ")", false, false, [a](const Mixed& s, Kind) {
+                        const int64_t x = a.value(s, Kind::Integer).i;
+                        return Num{Wrap32(x < 0 ? -x : x), 0};
+                    }};
+        const int n = Pick(32);
+        const bool left = Pick(2);
+        return {std::string(left ? "SHIFT_LEFT(" : "SHIFT_RIGHT(") + a.text + ", " + std::to_string(n) + ")",
+                false, false, [a, n, left](const Mixed& s, Kind) {
+                    const auto u = static_cast<uint32_t>(a.value(s, Kind::Integer).i);
+                    return Num{static_cast<int32_t>(left ? u << n : u >> n), 0};
+                }};
+    }
+
     // An INTEGER expression: every operator and built-in INTEGERs have.
     MixedTerm Integer(int depth) {
         if (depth <= 0 || Pick(4) == 0) return IntegerLeaf();
         const MixedTerm a = Integer(depth - 1);
-        switch (Pick(10)) {
+        const int pick = Pick(10);
+        switch (pick) {
         case 0:
             return Negated(a);
         case 1:
-            return {"NOT(" + a.text + ")", false, false, [a](const Mixed& s, Kind k) {
-                        return Num{~a.value(s, k).i, 0};
-                    }};
         case 2:
-            return {"ABSI(" + a.text + ")", false, false, [a](const Mixed& s, Kind k) {
-                        const int64_t x = a.value(s, k).i;
-                        return Num{Wrap32(x < 0 ? -x : x), 0};
-                    }};
-        case 3: {
-            const int n = Pick(32);
-            const bool left = Pick(2);
-            return {std::string(left ? "SHIFT_LEFT(" : "SHIFT_RIGHT(") + a.text + ", " + std::to_string(n) +
-                        ")",
-                    false, false, [a, n, left](const Mixed& s, Kind k) {
-                        const auto u = static_cast<uint32_t>(a.value(s, k).i);
-                        return Num{static_cast<int32_t>(left ? u << n : u >> n), 0};
-                    }};
-        }
+        case 3:
+            return BuiltIn(pick, a);
         case 4: {
             static const int32_t kDivisors[] = {3, -7, 16, 5};
             const int32_t d = kDivisors[Pick(4)];
@@ -1683,6 +1690,9 @@ private:
                     });
             }
             default:
+                // Beside the INT64s: a built-in over an INTEGER expression
+                // that may multiply and divide.
+                if (Pick(3) == 0) return BuiltIn(1 + Pick(3), Integer(2));
                 return IntegerLeaf();
             }
         }
