@@ -9,9 +9,12 @@
 
 #include "build_settings.h"
 #include "compile_error.h"
+#include "constant_types.h"
+#include "number_literals.h"
 #include "text_utils.h"
 #include "token_list_rules.h"
 
+#include <cstdint>
 #include <cstring>
 
 namespace {
@@ -82,6 +85,19 @@ void SettleInt64Constants(TokenList_tiger& list, int& dataType, bool widen) {
     }
 }
 
+// -(-2^31) wraps to itself as an INTEGER: a constant negated in an INT64
+// expression (a hex literal, a built-in's folded result) is made INT64 first.
+void WidenNegatedLeastIntegers(TokenList_tiger& list) {
+    for (size_t i = 1; i < list.size(); ++i) {
+        Token& t = *list[i];
+        if (t.GetKind() != Token::kConstant || t.m_ConstantType != 3) continue;
+        if (list[i - 1]->GetKind() != Token::kOperator || list[i - 1]->m_Text != "-") continue;
+        if (ParseNumberLiteral(t.m_Text + "H") != INT32_MIN) continue;
+        t.m_Text = Int64ConstantText(INT32_MIN);
+        t.m_ConstantType = 8;
+    }
+}
+
 bool IsMinusOne(const Token& t) {
     if (t.GetKind() != Token::kConstant) return false;
     if (t.m_ConstantType == 8) return Int64ConstantValue(t.m_Text) == -1;
@@ -137,6 +153,7 @@ void CompileExpressionAs(TokenList_tiger& list, const std::string& textIn, int p
         if (list.size() == 1 &&
             (list[0]->GetKind() == Token::kValue || list[0]->GetKind() == Token::kConstant))
             return;
+        if (dataType == 8) WidenNegatedLeastIntegers(list);
         token_rules::RewriteUnaryMinus(KeptReportingContext_tiger(), list, Maker(processorCode, dataType));
         StripOuterParentheses_tiger(list);
         FoldLeadingMinus_tiger(list, processorCode, dataType);

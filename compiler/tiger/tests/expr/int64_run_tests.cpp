@@ -179,6 +179,16 @@ TEST_F(TigerInt64Runs, WhatHasNoInstructionIsANumberedError) {
         {"H1 = H2 ^ 2", 54},
         {"H1 = ABSI(H2)", 54},
         {"H1 = SHIFT_LEFT(H2, 3)", 54},
+        // A group beside an INT64 computes in INT64 like the rest of its
+        // line, on either side, nested, in a compare, an index or a
+        // built-in's argument, whatever the target.
+        {"H1 = (A * 2) AND H2", 54},
+        {"A = H2 + (PAR_2 * 3)", 54},
+        {"A = ((A + 1) * 3) OR H1", 54},
+        {"A = (PAR_2 / 3) - H1", 54},
+        {"IF ((A * 2) < H1) THEN\nN = 1\nENDIF", 54},
+        {"A = HA[((A * 2) + H1) AND 3]", 54},
+        {"N = NOT((A * 2) XOR H1)", 54},
         {"DATA_5[1] = FPAR_1 + H1", 54},
         {"H1 = FPAR_1", 54},
         {"A = 5000000000", 6},
@@ -186,12 +196,13 @@ TEST_F(TigerInt64Runs, WhatHasNoInstructionIsANumberedError) {
         {"H1 = 9223372036854775809", 6},
         {"H1 = 18446744073709551616", 6},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.line);
-        EXPECT_EQ(Build(std::string(kDeclarations) + "INIT:\nEVENT:\n" + c.line + "\n"), 0);
-        ASSERT_EQ(messages.ErrorCount(), 1);
-        EXPECT_EQ(messages.Messages()[0].errorNumber, c.error);
-    }
+    for (const auto& c : cases)
+        for (int high : {1, 0}) {
+            SCOPED_TRACE(std::string(c.line) + (high ? " high" : " low"));
+            EXPECT_EQ(Build(std::string(kDeclarations) + "INIT:\nEVENT:\n" + c.line + "\n", 1, 0, high), 0);
+            ASSERT_EQ(messages.ErrorCount(), 1);
+            EXPECT_EQ(messages.Messages()[0].errorNumber, c.error);
+        }
 }
 
 // POKE writes one word: an INT64 value or address gives its low word.

@@ -792,6 +792,27 @@ TEST_F(TigerCallRuns, ResultsBetweenInt64AndFloatAreRefusedAsVariablesAre) {
         }
 }
 
+// A built-in's folded result of -2^31 subtracted or negated in an INT64
+// line: -(-2^31) is 2^31 there, as when the call runs.
+TEST_F(TigerCallRuns, TheLeastIntegerNegatedInAnInt64LineIsWide) {
+    const std::string declarations = "DIM H,K AS INT64\n"
+                                     "SUB SW(BYREF VA AS INT64, WA AS INT64)\nVA = WA - 1\nENDSUB\n";
+    const char* const cases[] = {
+        "K = 0 - NOT(2147483647)\nIF (K = 2147483648) THEN",
+        "K = (-NOT(2147483647))\nIF (K = 2147483648) THEN",
+        "H = PAR_1\nK = H - SHIFT_LEFT(1, 31)\nIF (K = 2147483648) THEN",
+        "H = PAR_1 + 5\nK = (H - ABSI(080000000H)) - 5\nIF (K = 2147483648) THEN",
+        "H = PAR_1\nIF (H - NOT(2147483647) > 0) THEN",
+        "H = PAR_1\nIF ((H - NOT(2147483647)) = 2147483648) THEN",
+        "IF (LH(0 - NOT(2147483647), 1) = 2147483647) THEN",
+        "SW(K, 0 - NOT(2147483647))\nIF (K = 2147483647) THEN",
+    };
+    for (const char* c : cases) {
+        SCOPED_TRACE(c);
+        Expect(declarations, std::string(c) + "\nPAR_11 = 1\nELSE\nPAR_11 = 2\nENDIF\n", {0}, 11, 1);
+    }
+}
+
 TEST_F(TigerCallRuns, APairHalfWrittenHoldsNoValue) {
     // X stays cached in a pair whose upper register the call's integer
     // argument then takes: X is read again from memory.
@@ -1552,32 +1573,39 @@ private:
         }
     }
 
+    // NOT (1), ABSI (2) or a shift (3) of the INTEGER expression `a`: the
+    // argument computes in INTEGER whatever the line around it holds.
+    MixedTerm BuiltIn(int which, const MixedTerm& a) {
+        if (which == 1)
+            return {"NOT(" + a.text + ")", false, false, [a](const Mixed& s, Kind) {
+                        return Num{~a.value(s, Kind::Integer).i, 0};
+                    }};
+        if (which == 2)
+            return {"ABSI(" + a.text + ")", false, false, [a](const Mixed& s, Kind) {
+                        const int64_t x = a.value(s, Kind::Integer).i;
+                        return Num{Wrap32(x < 0 ? -x : x), 0};
+                    }};
+        const int n = Pick(32);
+        const bool left = Pick(2);
+        return {std::string(left ? "SHIFT_LEFT(" : "SHIFT_RIGHT(") + a.text + ", " + std::to_string(n) + ")",
+                false, false, [a, n, left](const Mixed& s, Kind) {
+                    const auto u = static_cast<uint32_t>(a.value(s, Kind::Integer).i);
+                    return Num{static_cast<int32_t>(left ? u << n : u >> n), 0};
+                }};
+    }
+
     // An INTEGER expression: every operator and built-in INTEGERs have.
     MixedTerm Integer(int depth) {
         if (depth <= 0 || Pick(4) == 0) return IntegerLeaf();
         const MixedTerm a = Integer(depth - 1);
-        switch (Pick(10)) {
+        const int pick = Pick(10);
+        switch (pick) {
         case 0:
             return Negated(a);
         case 1:
-            return {"NOT(" + a.text + ")", false, false, [a](const Mixed& s, Kind k) {
-                        return Num{~a.value(s, k).i, 0};
-                    }};
         case 2:
-            return {"ABSI(" + a.text + ")", false, false, [a](const Mixed& s, Kind k) {
-                        const int64_t x = a.value(s, k).i;
-                        return Num{Wrap32(x < 0 ? -x : x), 0};
-                    }};
-        case 3: {
-            const int n = Pick(32);
-            const bool left = Pick(2);
-            return {std::string(left ? "SHIFT_LEFT(" : "SHIFT_RIGHT(") + a.text + ", " + std::to_string(n) +
-                        ")",
-                    false, false, [a, n, left](const Mixed& s, Kind k) {
-                        const auto u = static_cast<uint32_t>(a.value(s, k).i);
-                        return Num{static_cast<int32_t>(left ? u << n : u >> n), 0};
-                    }};
-        }
+        case 3:
+            return BuiltIn(pick, a);
         case 4: {
             static const int32_t kDivisors[] = {3, -7, 16, 5};
             const int32_t d = kDivisors[Pick(4)];
@@ -1662,6 +1690,9 @@ private:
                     });
             }
             default:
+                // Beside the INT64s: a built-in over an INTEGER expression
+                // that may multiply and divide.
+                if (Pick(3) == 0) return BuiltIn(1 + Pick(3), Integer(2));
                 return IntegerLeaf();
             }
         }
