@@ -28,7 +28,7 @@ namespace {
 
 using Lines = std::vector<std::string>;
 
-std::string Par(int n) {
+std::string ParName(int n) {
     return "@IGN@LD@PAR_" + std::to_string(n);
 }
 
@@ -80,7 +80,7 @@ protected:
 
 // One process: its routines, the EVENT statements, PAR_1 = 2 and PAR_2 = 3
 // as inputs, then the expected PAR values and memory words.
-struct Case {
+struct RoutineCase {
     std::string name, routines, statements;
     std::vector<std::pair<int, int32_t>> pars = {};
     std::vector<std::pair<uint32_t, int32_t>> words = {};
@@ -94,7 +94,7 @@ TEST_F(SharcRoutineArguments, AParameterThatBeginsAListOrAPartTakesItsWholeValue
     const std::string until =
         "SUB U(C)\nPAR_10 = 0\nDO\nPAR_10 = PAR_10 + 1\nUNTIL ((PAR_10 > 9) OR C < PAR_10)\n"
         "ENDSUB\n";
-    const std::vector<Case> cases = {
+    const std::vector<RoutineCase> cases = {
         {"POKE with a sum first", put, "PUT(PAR_1 + 4094, PAR_2 * 2)\n", {}, {{4096, 6}}},
         {"POKE with a product first", put, "PUT(PAR_1 * 2048, PAR_2 + 4)\n", {}, {{4096, 7}}},
         {"POKE with a group first", put, "PUT((PAR_1 + 4094), PAR_2)\n", {}, {{4096, 3}}},
@@ -124,7 +124,7 @@ TEST_F(SharcRoutineArguments, AParameterThatBeginsAListOrAPartTakesItsWholeValue
         {"UNTIL part", until, "U(PAR_1 + PAR_2)\n", {{10, 6}}, {}},
         {"UNTIL part with a group", until, "U((PAR_2) * 2)\n", {{10, 7}}, {}},
     };
-    for (const Case& c : cases)
+    for (const RoutineCase& c : cases)
         for (int processor : {21062, 21160})
             for (int level : {0, 1, 2}) {
                 const std::string road =
@@ -136,14 +136,15 @@ TEST_F(SharcRoutineArguments, AParameterThatBeginsAListOrAPartTakesItsWholeValue
                 SharcTextMachine m;
                 std::string unknown;
                 ASSERT_TRUE(m.Load(event, unknown)) << road << ": " << unknown;
-                m.dm[Par(1)] = 2;
-                m.dm[Par(2)] = 3;
+                m.dm[ParName(1)] = 2;
+                m.dm[ParName(2)] = 3;
                 ASSERT_TRUE(m.Run()) << road;
                 std::string code;
                 for (const std::string& line : event)
                     code += line + "\n";
                 for (const auto& [n, v] : c.pars)
-                    EXPECT_EQ(static_cast<int32_t>(m.dm[Par(n)]), v) << road << ": PAR_" << n << "\n" << code;
+                    EXPECT_EQ(static_cast<int32_t>(m.dm[ParName(n)]), v) << road << ": PAR_" << n << "\n"
+                                                                         << code;
                 for (const auto& [address, v] : c.words)
                     EXPECT_EQ(static_cast<int32_t>(m.mem[address]), v) << road << ": word " << address << "\n"
                                                                        << code;
