@@ -1,6 +1,7 @@
 #include "engine_fixture.h"
 #include "foreign_files.h"
 #include "record.h"
+#include "status.h"
 
 #include <array>
 #include <cerrno>
@@ -8,6 +9,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <thread>
 
 #include <sys/resource.h>
@@ -76,6 +78,35 @@ protected:
 };
 
 } // namespace
+
+// The day number that restarts the file counter: one more for each local
+// calendar day, across the ends of January and February, a leap day and a
+// year's end, and the days since 1970 of that date.
+TEST(LocalDays, CountCalendarDaysAcrossMonthAndYearEnds) {
+    const std::array<std::array<int, 3>, 9> dates = {{{2027, 1, 31},
+                                                      {2027, 2, 1},
+                                                      {2027, 2, 28},
+                                                      {2027, 3, 1},
+                                                      {2028, 2, 28},
+                                                      {2028, 2, 29},
+                                                      {2028, 3, 1},
+                                                      {2028, 12, 31},
+                                                      {2029, 1, 1}}};
+    for (const auto& [year, month, day] : dates) {
+        std::tm local{};
+        local.tm_year = year - 1900;
+        local.tm_mon = month - 1;
+        local.tm_mday = day;
+        local.tm_hour = 12;
+        local.tm_isdst = -1;
+        const int64_t ms = int64_t(std::mktime(&local)) * 1000;
+        std::tm utc{};
+        utc.tm_year = year - 1900;
+        utc.tm_mon = month - 1;
+        utc.tm_mday = day;
+        EXPECT_EQ(LocalDay(ms), int64_t(timegm(&utc)) / 86400) << year << "-" << month << "-" << day;
+    }
+}
 
 TEST_F(Recording, LimitedRecordingFillsOneFileThenEnds) {
     GConfiguration.Storage.RecordingMode = 1;
