@@ -245,6 +245,15 @@ TEST(DisplayLogic, AutoMinimumHoldsUntilTheDataComesBackToHalf) {
     EXPECT_EQ(r.min, -5);
     r.Update(-12, 10);
     EXPECT_EQ(r.min, -12);
+    // The maximum the same way.
+    for (double hi : {9.0, 7.0, 5.1}) {
+        r.Update(-12, hi);
+        EXPECT_EQ(r.max, 10) << hi;
+    }
+    r.Update(-12, 5);
+    EXPECT_EQ(r.max, 5);
+    r.Update(-12, 12);
+    EXPECT_EQ(r.max, 12);
 }
 
 TEST(DisplayLogic, ZoomSnapsToTheStepTable) {
