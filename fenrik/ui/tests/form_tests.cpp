@@ -3,14 +3,18 @@
 #include "common.h"
 #include "configuration.h"
 #include "default_config_forms.h"
+#include "digital_config_form.h"
+#include "display_config_form.h"
 #include "form_support.h"
 #include "port.h"
 #include "process_config_form.h"
 #include "program_folder.h"
+#include "recording_config_form.h"
 #include "tarvo32_sim.h"
 #include "test_application.h"
 
 #include <QApplication>
+#include <QGridLayout>
 #include <QTest>
 
 #include <filesystem>
@@ -90,6 +94,34 @@ TEST(DeviceImages, EachIsFramedOnAllFourSides) {
         for (QPoint side : {QPoint(29, 8), QPoint(15, 0), QPoint(15, 15)})
             EXPECT_EQ(image.pixel(side), frame) << k << " " << side.x() << "," << side.y();
     }
+}
+
+// A widget placed in a cell another one holds is drawn over it: the user
+// sees one of the two, or a label beside the wrong edit.
+void ExpectEveryCellHeldOnce(const QWidget& form, const char* name) {
+    const auto grids = form.findChildren<QGridLayout*>();
+    EXPECT_FALSE(grids.isEmpty()) << name;
+    for (const QGridLayout* grid : grids) {
+        std::set<std::pair<int, int>> held;
+        for (int i = 0; i < grid->count(); ++i) {
+            int row = 0, column = 0, rows = 0, columns = 0;
+            grid->getItemPosition(i, &row, &column, &rows, &columns);
+            for (int r = row; r < row + rows; ++r)
+                for (int c = column; c < column + columns; ++c)
+                    EXPECT_TRUE(held.insert({r, c}).second)
+                        << name << " " << grid->parentWidget()->objectName().toStdString() << " row " << r
+                        << " column " << c;
+        }
+    }
+}
+
+TEST_F(Forms, NoTwoWidgetsShareACellOfAnyForm) {
+    ExpectEveryCellHeldOnce(TConfigForm2(), "display");
+    ExpectEveryCellHeldOnce(TConfigForm3(), "process");
+    ExpectEveryCellHeldOnce(TConfigForm4(), "recording");
+    ExpectEveryCellHeldOnce(TConfigDigitalForm(), "digital");
+    ExpectEveryCellHeldOnce(TDefaultConfigSaveForm(), "default save");
+    ExpectEveryCellHeldOnce(TDefaultConfigLoadForm(), "default load");
 }
 
 TEST_F(Forms, SmallBufferQuestionThenStored) {
