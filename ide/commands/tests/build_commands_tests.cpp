@@ -436,6 +436,13 @@ TEST_F(BuildCommandsTest, TheNamedFileIsBuiltAndWhatIsNoSourceIsNeverWritten) {
     ASSERT_TRUE(bell.Load((dir / "bell.bas").string(), error));
     BuildOutput bellOut;
     EXPECT_TRUE(RunMakeBinFile(bell, bellOut).ok) << bellOut.Text();
+    // Nor are the control bytes sources hold: tabs, form feeds, ESC and the
+    // DOS end-of-file mark, each of them a large share of a short source.
+    ASSERT_TRUE(port::WriteFileBytes(dir / "dos.bas", "INIT:\r\n\tPAR_1 = 1\v\f\x1B\r\n\x1A"));
+    SourceDocument dos;
+    ASSERT_TRUE(dos.Load((dir / "dos.bas").string(), error));
+    BuildOutput dosOut;
+    EXPECT_TRUE(RunMakeBinFile(dos, dosOut).ok) << dosOut.Text();
     // The long line is error 51 at its line, the header counted.
     EXPECT_EQ(out.Messages()[0].errorNumber, 51);
     EXPECT_EQ(out.Messages()[0].lineNumber, 15);

@@ -610,3 +610,24 @@ TEST_F(DialogTest, EveryDialogControlHasAnAccessKeyOfItsOwn) {
     }
     g_LanguageEnglish = 1;
 }
+
+// A control without a key of its own gets the first free first letter of one
+// of its words, else its first free letter; a key given by the text stays.
+TEST_F(DialogTest, AControlWithoutAKeyTakesAWordsFirstFreeLetter) {
+    QDialog d;
+    auto* quit = new QPushButton("&Quit", &d);
+    auto* start = new QPushButton("Start", &d);
+    auto* stop = new QPushButton("Stop", &d);
+    auto* save = new QPushButton("Save all", &d);
+    auto* edit = new QLineEdit(&d);
+    auto* quota = new QLabel("Quota", &d);
+    quota->setBuddy(edit);
+    auto* plain = new QLabel("No buddy", &d);
+    GiveAccessKeys(&d);
+    EXPECT_EQ(quit->text(), QStringLiteral("&Quit"));
+    EXPECT_EQ(start->text(), QStringLiteral("&Start"));
+    EXPECT_EQ(stop->text(), QStringLiteral("S&top"));
+    EXPECT_EQ(save->text(), QStringLiteral("Save &all"));
+    EXPECT_EQ(quota->text(), QStringLiteral("Q&uota"));
+    EXPECT_EQ(plain->text(), QStringLiteral("No buddy"));
+}
