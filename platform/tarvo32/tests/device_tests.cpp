@@ -377,6 +377,10 @@ TEST_F(Device, SystemValues) {
     EXPECT_EQ(TarvoOrd404_GetValue(kDev, 1001, nullptr), 0);
     EXPECT_EQ(TarvoGetErrorCode(), TARVO_ERR_ARGUMENT);
     EXPECT_EQ(Set_OrvelFPar(0, 1.0f, kDev), 0);
+    // A boot clears the timing errors and every parameter.
+    ASSERT_EQ(Tarvoboot(boot9_.c_str(), kDev, 100000, 0), 0x200000);
+    for (int32_t number : {1, 1001, 1100, 1101})
+        EXPECT_EQ(Value(number), 0) << number;
 }
 
 TEST_F(Device, ValueRangesEndAtTheirLastProcess) {
