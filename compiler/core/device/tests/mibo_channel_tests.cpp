@@ -55,10 +55,15 @@ struct FakeDevice {
 
 class MiboChannelTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        // The lock file moves into a folder of the test's own.
-        static std::string dir =
+    // The lock file moves into a folder of the test's own, gone afterwards.
+    static const std::string& Folder() {
+        static const std::string dir =
             std::filesystem::temp_directory_path() / ("mibo_channel_" + std::to_string(::getpid()));
+        return dir;
+    }
+    static void TearDownTestSuite() { std::filesystem::remove_all(Folder()); }
+    static void SetUpTestSuite() {
+        const std::string& dir = Folder();
         std::filesystem::create_directories(dir + "/Brenholt Meßtechnik GmbH");
         std::ofstream(dir + "/Brenholt Meßtechnik GmbH/Tarvo.conf")
             << "[Zentrel]\nLockFile=" << dir << "/zentrel.lock\n";
