@@ -7,6 +7,7 @@
 
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -25,12 +26,25 @@ struct Ticks : ports::DosClock {
     int Hundredths() override { return now = (now + 7) % 100; }
 };
 
+// One file a process, gone when the process ends.
+const std::filesystem::path& ScratchFile() {
+    static const std::filesystem::path file =
+        std::filesystem::temp_directory_path() / ("tarvo-process-fuzz-" + std::to_string(getpid()) + ".bin");
+    // Registered once the path is made, so that it runs before the path goes.
+    static const bool removed = (std::atexit([] {
+                                     std::error_code ec;
+                                     std::filesystem::remove(ScratchFile(), ec);
+                                 }),
+                                 true);
+    (void)removed;
+    return file;
+}
+
 } // namespace
 
 bool FuzzProcessFileOnce(const uint8_t* data, size_t size) {
     if (size == 0) return true;
-    static const std::filesystem::path file =
-        std::filesystem::temp_directory_path() / ("tarvo-process-fuzz-" + std::to_string(getpid()) + ".bin");
+    static const std::filesystem::path& file = ScratchFile();
     if (!port::WriteFileBytes(file, std::string_view(reinterpret_cast<const char*>(data) + 1, size - 1)))
         return true;
     ports::sim::LinkCardConfig config;

@@ -1,5 +1,6 @@
 #include "image_builder.h"
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <unistd.h>
@@ -126,9 +127,22 @@ std::vector<uint8_t> SharcDataTable(const std::vector<SharcDataRecord>& records)
     return table;
 }
 
-std::string WriteTempFile(const std::string& name, const std::string& bytes) {
-    const std::filesystem::path dir =
+// The files outlive the tests that name them: gone when the program ends.
+static const std::filesystem::path& ScratchFolder() {
+    static const std::filesystem::path dir =
         std::filesystem::temp_directory_path() / ("tarvo32_tests_" + std::to_string(getpid()));
+    // Registered once the path is made, so that it runs before the path goes.
+    static const bool removed = (std::atexit([] {
+                                     std::error_code ec;
+                                     std::filesystem::remove_all(ScratchFolder(), ec);
+                                 }),
+                                 true);
+    (void)removed;
+    return dir;
+}
+
+std::string WriteTempFile(const std::string& name, const std::string& bytes) {
+    static const std::filesystem::path& dir = ScratchFolder();
     std::filesystem::create_directories(dir);
     const std::filesystem::path path = dir / name;
     std::ofstream(path, std::ios::binary | std::ios::trunc)
