@@ -2,9 +2,11 @@
 // registered pattern at least. A pattern without a golden line fails the
 // coverage test, so that a new or changed table row cannot pass unnoticed.
 #include "tiger/asm/asm_state.h"
+#include "tiger/asm/ialu_encoders.h"
 #include "tiger/asm/pattern.h"
 #include "tiger/tests/asm/asm_fixture.h"
 
+#include <map>
 #include <set>
 #include <tuple>
 
@@ -278,6 +280,26 @@ TEST_F(TigerAsm, RegistryHoldsEveryPatternOnce) {
     auto& map = g_AsmState_tiger.StatementMap;
     EXPECT_NE(map.at("XSTAT=R").get(), map.at("YSTAT=R").get());
     EXPECT_EQ(map.count("r=r+r") + map.count("R=R+R "), 0u);
+}
+
+// Two system registers under one code would read and write each other.
+TEST(TigerSystemRegisters, EachNameHasACodeOfItsOwn) {
+    const char* const names[] = {
+        "CJMP",       "LC0",       "LC1",        "ILATL",      "ILATH",   "IMASKL",  "IMASKH",  "TIMER0L",
+        "TIMER0H",    "TIMER1L",   "TIMER1H",    "TMRIN0L",    "TMRIN0H", "TMRIN1L", "TMRIN1H", "SQCTL",
+        "SQCTLST",    "SQCTLCL",   "SQSTAT",     "EMUCTL",     "EMUSTAT", "PRFM",    "CCNT0",   "CCNT1",
+        "EMUDAT",     "IDCODE",    "DCS0",       "DCD0",       "DCS1",    "DCD1",    "DCS2",    "DCD2",
+        "DCS3",       "DCD3",      "DC12",       "DC13",       "DCNT",    "DCNTST",  "DCNTCL",  "DSTAT",
+        "DSTATC",     "SYSCON",    "BUSLK",      "SDRCON",     "SYSTAT",  "LCTL2",   "LSTAT1",  "LSTAT2",
+        "LSTATC1",    "LSTATC2",   "IVTIMER0LP", "IVTIMER1LP", "IVIRQ0",  "IVIRQ1",  "IVIRQ2",  "IVIRQ3",
+        "IVTIMER0HP", "IVTIMER1P", "XR5",        "YR31",       "R0",      "J3",      "K31"};
+    std::map<std::pair<int, int>, std::string> seen;
+    for (const char* name : names) {
+        int group = -1, number = -1;
+        ASSERT_TRUE(LookupUregName_tiger(name, &group, &number)) << name;
+        const auto [at, fresh] = seen.emplace(std::pair{group, number}, name);
+        EXPECT_TRUE(fresh) << name << " has the code of " << at->second;
+    }
 }
 
 TEST_F(TigerAsm, EveryRegisteredPatternHasAGoldenLine) {
