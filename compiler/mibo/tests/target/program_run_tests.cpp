@@ -2023,3 +2023,42 @@ TEST_F(MiboProgramRun, CodeAfterADelayAssignmentKeepsItsValues) {
             }
     }
 }
+
+// Names that two routines, or a routine and the program, both declare: one
+// variable of the last declaration's kind, which every use names.
+TEST_F(MiboProgramRun, RoutinesMayDeclareTheSameNames) {
+    const struct {
+        const char* source; // R is declared first
+        int32_t r;
+    } rows[] = {
+        // A loop counter of its own in each SUB.
+        {"SUB S1(X)\r\n  DIM I AS LONG\r\n  FOR I = 1 TO X\r\n    R = R + I\r\n  NEXT I\r\nENDSUB\r\n"
+         "SUB S2(X)\r\n  DIM I AS LONG\r\n  I = X * 2\r\n  R = R + I\r\nENDSUB\r\n"
+         "EVENT:\r\n  R = 0\r\n  S1 3\r\n  S2 5\r\n",
+         16},
+        // A SUB's local array of a global array's name.
+        {"DIM T[8] AS LONG AT DM_LOCAL\r\nSUB S1(X)\r\n  DIM T[8] AS LONG AT DM_LOCAL\r\n  T[X] = X * 3\r\n"
+         "  R = T[2] + T[3]\r\nENDSUB\r\nEVENT:\r\n  T[3] = 5\r\n  S1 2\r\n",
+         11},
+        // A FUNCTION's local array of a SUB's local array's name, handed on:
+        // the call, expanded before its line, stores 4 in the SUB's U[1].
+        {"SUB S0(W[])\r\n  W[1] = W[1] + 1\r\nENDSUB\r\n"
+         "FUNCTION F1(X) AS LONG\r\n  DIM U[4] AS SHORT AT DM_LOCAL\r\n  U[1] = X\r\n  F1 = U[1] * "
+         "2\r\nENDFUNCTION\r\n"
+         "SUB S1(X)\r\n  DIM U[4] AS SHORT AT DM_LOCAL\r\n  U[1] = X\r\n  S0 U\r\n  R = U[1] + "
+         "F1(X)\r\nENDSUB\r\n"
+         "EVENT:\r\n  S1 4\r\n",
+         12},
+    };
+    for (const auto& row : rows) {
+        const std::string source = std::string("DIM R AS LONG\r\n") + row.source;
+        for (const int level : {0, 1, 2}) {
+            std::vector<std::string> code;
+            ASSERT_TRUE(EventCode(source, 1, level, code)) << row.source;
+            RingMachine_mibo m;
+            std::string message;
+            ASSERT_TRUE(m.Run(code, message)) << message;
+            EXPECT_EQ(m.Load("@ILN@2_1_R"), row.r) << row.source << " at OPT_LEVEL " << level;
+        }
+    }
+}
