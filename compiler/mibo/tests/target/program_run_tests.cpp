@@ -6,6 +6,7 @@
 // DATA elements, and stores and loads through addresses.
 #include "mibo/target.h"
 
+#include "mibo/asm/asm_state.h"
 #include "mibo/expr/symbols.h"
 #include "mibo/program.h"
 
@@ -1626,6 +1627,15 @@ protected:
         constants.clear();
         for (const auto& [name, value] : g_SymbolExportMap_mibo)
             if (name.find("@KONST@") != std::string::npos) constants[name] = ParseSignedConstant(value, 3);
+        // The system's words at their fixed addresses, under each of their names.
+        for (const auto& [name, address] : g_GlobalAddressMap_mibo)
+            constants[name] = static_cast<int32_t>(std::stoul(address, nullptr, 16));
+        // Where the layout put the program's variables.
+        layout.clear();
+        for (const auto& [name, address] : g_AsmState_mibo.SymbolExportMap)
+            if (address.size() > 1 && address[0] == '0' &&
+                address.find_first_not_of("0123456789abcdef") == std::string::npos)
+                layout[name] = static_cast<int32_t>(std::stoul(address, nullptr, 16));
         if (error == -1 && !frame.Messages().empty()) {
             error = frame.Messages()[0].errorNumber;
             where = "line " + std::to_string(frame.Messages()[0].lineNumber);
@@ -1702,7 +1712,7 @@ protected:
         if (name == "GLOBALDELAY") return m.memory[DelayAddress(p)];
         bool external = false;
         const std::string symbol = Symbol(p, name, external);
-        const int32_t address = m.AddressOf(symbol) + index;
+        const int32_t address = m.Value(symbol) + index;
         return external ? m.external[address] : m.memory[address];
     }
 
@@ -1855,6 +1865,7 @@ protected:
     std::filesystem::path savedFolder;
     int tooLarge = 0;
     std::map<std::string, int32_t> constants;
+    std::map<std::string, int32_t> layout;
 };
 
 // Random programs of SUBs and FUNCTIONs with arguments of every kind, their
@@ -2059,6 +2070,50 @@ TEST_F(MiboProgramRun, RoutinesMayDeclareTheSameNames) {
             std::string message;
             ASSERT_TRUE(m.Run(code, message)) << message;
             EXPECT_EQ(m.Load("@ILN@2_1_R"), row.r) << row.source << " at OPT_LEVEL " << level;
+        }
+    }
+}
+
+// A word of the system has several names: PAR_n is PAR[n] and the address
+// 16H + n, the process's delay is GLOBALDELAY, PROCESSDELAY and
+// PROZESSn_DELAY. A value stored under one name is read under every other,
+// not the one a register still holds from before.
+TEST_F(MiboProgramRun, ASystemWordIsOneCellUnderEveryName) {
+    const struct {
+        const char* event;
+        int32_t r;
+    } rows[] = {
+        {"  PAR_2 = 5\r\n  PAR[2] = 7\r\n  R = PAR_2\r\n", 7},
+        {"  PAR[3] = 9\r\n  PAR_3 = PAR_3 + 1\r\n  R = PAR[3]\r\n", 10},
+        {"  PAR_2 = 5\r\n  POKE 24, 7\r\n  R = PAR_2\r\n", 7},
+        {"  A = PEEK(25)\r\n  PAR_3 = A + 4\r\n  R = PEEK(25)\r\n", 4},
+        {"  PAR[1] = 3\r\n  POKE GLOBAL_ADR_POINTER(PAR_1), 8\r\n  R = PAR[1] + PAR_1\r\n", 16},
+        {"  PROCESSDELAY = 4\r\n  PROZESS1_DELAY = 6\r\n  R = GLOBALDELAY\r\n", 6},
+        // Two words that two families share: PROZESS4_DELAY is PROZESS0_NWTIME.
+        {"  PROZESS4_DELAY = 2\r\n  PROZESS0_NWTIME = 3\r\n  R = PROZESS4_DELAY\r\n", 3},
+        // A constant address among the variables may be any of them: @A
+        // stands for where the layout puts A.
+        {"  A = 1\r\n  POKE @A, 5\r\n  R = A\r\n", 5},
+        {"  A = 1\r\n  R = PEEK(@A)\r\n  A = 2\r\n  R = R * 10 + PEEK(@A)\r\n", 12},
+    };
+    const std::string head = "DIM A AS LONG\r\nDIM R AS LONG\r\nEVENT:\r\n";
+    std::vector<std::string> code;
+    ASSERT_TRUE(EventCode(head, 1, 0, code));
+    const std::string a = std::to_string(layout["@ILN@2_1_A"]);
+    ASSERT_NE(a, "0");
+    for (const auto& row : rows) {
+        std::string source = head + row.event;
+        for (size_t at; (at = source.find("@A")) != std::string::npos;)
+            source.replace(at, 2, a);
+        for (const int level : {0, 1, 2}) {
+            ASSERT_TRUE(EventCode(source, 1, level, code)) << row.event;
+            RingMachine_mibo m;
+            m.constants = constants;
+            for (const auto& [name, address] : layout)
+                m.constants[name] = address;
+            std::string message;
+            ASSERT_TRUE(m.Run(code, message)) << message;
+            EXPECT_EQ(m.memory[m.Value("@ILN@2_1_R")], row.r) << source << " at OPT_LEVEL " << level;
         }
     }
 }
