@@ -113,6 +113,7 @@ struct Stmt {
     std::vector<ExprP> args; // CallSub
     bool parenthesised = false;
     bool offsetted = false; // Poke: the address + offset
+    bool literal = false;   // Poke: the address of a word of PAR as a number
     // Select: the case values and bodies; `other` is the CASEELSE body when hasElse.
     std::vector<std::pair<std::vector<int>, std::vector<Stmt>>> cases;
     bool hasElse = false;
@@ -153,6 +154,13 @@ constexpr int kSize = 8;
 
 std::string Text(const ExprP& e, const Routine* in);
 
+// The word of PAR_n or PAR[n] (a constant n), 0 for any other place.
+int ParAddress(const Expr& e) {
+    if (e.kind == Kind::Scalar && e.name.rfind("PAR_", 0) == 0) return 0x16 + std::stoi(e.name.substr(4));
+    if (e.kind == Kind::Elem && e.name == "PAR" && e.constIndex) return 0x16 + e.constIndex;
+    return 0;
+}
+
 std::string IndexText(const Expr& e, const Routine* in) {
     if (e.constIndex) return std::to_string(e.constIndex);
     if (e.op == '0') return "(" + Text(e.kids[0], in) + ")&7";
@@ -191,6 +199,7 @@ std::string Text(const ExprP& e, const Routine* in) {
     case Kind::Group:
         return "(" + Text(e->kids[0], in) + ")";
     case Kind::Power:
+        if (e->kids.size() > 1) return "(" + Text(e->kids[0], in) + ")^((" + Text(e->kids[1], in) + ")&7)";
         return "(" + Text(e->kids[0], in) + ")^" + std::to_string(e->value);
     case Kind::Builtin:
     case Kind::Call: {
@@ -200,6 +209,8 @@ std::string Text(const ExprP& e, const Routine* in) {
         return text + ")";
     }
     case Kind::Peek:
+        // A word of PAR at its address.
+        if (e->op == 'c') return "PEEK(" + std::to_string(ParAddress(*e->kids[0])) + ")";
         return "PEEK(GLOBAL_ADR_POINTER(" + Text(e->kids[0], in) + "))";
     case Kind::PeekPtr:
         return e->value ? "PEEK(PTR+" + std::to_string(e->value) + ")" : "PEEK(PTR)";
@@ -235,6 +246,7 @@ void Print(const std::vector<Stmt>& body, const Routine* in, std::vector<std::st
         case Do::Poke: {
             // With an offset the address may begin with a group of its own.
             std::string address = "GLOBAL_ADR_POINTER(" + Text(s.target, in) + ")";
+            if (s.literal) address = std::to_string(ParAddress(*s.target));
             if (s.parenthesised) address = "(" + address + ")";
             if (s.offsetted) address += " + " + std::to_string(s.offset);
             // An address that fills the ring, of the same value.
@@ -337,9 +349,11 @@ struct Program {
     std::vector<std::string> scalars;               // global scalars, loop variables included
     std::map<std::string, std::string> scalarTypes; // those not LONG
     std::vector<std::string> externalScalars;
-    // The system's, declared by no line: PAR_1 to PAR_128 of every process.
-    // GLOBALDELAY, also named PROCESSDELAY, is the process's delay.
-    std::vector<std::string> systemScalars = {"PAR_1", "PAR_2", "PAR_80", "GLOBALDELAY"};
+    // The system's, declared by no line: PAR_1 to PAR_128 of every process,
+    // also the elements of the array PAR (PAR_1 to PAR_8 are cells of PAR
+    // here). GLOBALDELAY, also named PROCESSDELAY and PROZESSn_DELAY, is the
+    // process's delay.
+    std::vector<std::string> systemScalars = {"PAR_80", "GLOBALDELAY"};
     std::vector<ArrayInfo> arrays; // global arrays and DATA arrays
     std::vector<Routine> routines;
     std::vector<Stmt> main;
@@ -467,8 +481,12 @@ private:
     Place Resolve(const ExprP& e, Frame& f) {
         switch (e->kind) {
         case Kind::Scalar:
-            // Two names of the process's delay.
-            return {e->name == "PROCESSDELAY" ? "GLOBALDELAY" : e->name, 0};
+            // Three names of the process's delay; PAR_1 to PAR_8 are PAR[1] to PAR[8].
+            if (e->name == "PROCESSDELAY" ||
+                e->name == "PROZESS" + std::to_string(m_Program.process) + "_DELAY")
+                return {"GLOBALDELAY", 0};
+            if (const int word = ParAddress(*e); word && word - 0x16 <= kSize) return {"PAR", word - 0x16};
+            return {e->name, 0};
         case Kind::Elem:
             return {e->name, Index(*e, f)};
         case Kind::Param:
@@ -512,7 +530,8 @@ private:
         case Kind::Power: {
             uint32_t power = 1;
             const uint32_t base = static_cast<uint32_t>(Eval(e->kids[0], f));
-            for (int k = 0; k < e->value; ++k)
+            const int32_t exponent = e->kids.size() > 1 ? Eval(e->kids[1], f) & 7 : e->value;
+            for (int k = 0; k < exponent; ++k)
                 power *= base;
             return static_cast<int32_t>(power);
         }
@@ -890,7 +909,7 @@ private:
         } else {
             e->kids.push_back(Expression(depth > 0 ? depth - 1 : 0));
             // Element 0 of a DIM array named here (a parameter may stand for a DATA array).
-            if (param < 0 && array.rfind("DATA_", 0) != 0 && Pick(4) == 0) e->op = '0';
+            if (param < 0 && array.rfind("DATA_", 0) != 0 && array != "PAR" && Pick(4) == 0) e->op = '0';
         }
         return e;
     }
@@ -899,13 +918,27 @@ private:
     // a FUNCTION, which writes nothing but its own, a place handed on by
     // address to another FUNCTION, which only reads it.
     Target Place(int depth, bool internalOnly) {
+        if (!InFunction() && Pick(10) < systemTenths) return {SystemWord(depth), true};
         for (;;) {
             const int choice = Pick(InFunction() ? 3 : 6);
             switch (choice) {
             case 0: {
-                const std::vector<std::string> names = {"GA",    "GB",     "GC",          "GD",          "GE",
-                                                        "PAR_1", "PAR_80", "GLOBALDELAY", "PROCESSDELAY"};
-                return {Scalar(names[static_cast<size_t>(Pick(Pick(3) ? 5 : 9))]), true};
+                const std::vector<std::string> names = {"GA",
+                                                        "GB",
+                                                        "GC",
+                                                        "GD",
+                                                        "GE",
+                                                        "PAR_1",
+                                                        "PAR_80",
+                                                        "GLOBALDELAY",
+                                                        "PAR_2",
+                                                        "PAR_5",
+                                                        "PAR_8",
+                                                        "PROCESSDELAY",
+                                                        "PROZESS" + std::to_string(m_Program->process) +
+                                                            "_DELAY"};
+                if (Pick(8) == 0) return {Element("PAR", -1, depth), true};
+                return {Scalar(names[static_cast<size_t>(Pick(Pick(3) ? 5 : 13))]), true};
             }
             case 1:
                 if (internalOnly) continue;
@@ -948,7 +981,28 @@ private:
         }
     }
 
+    // A word of the system under one of its names: PAR_n or PAR[n], the
+    // process's delay.
+    ExprP SystemWord(int depth) {
+        if (Pick(5) == 0) {
+            static const char* const delays[] = {"GLOBALDELAY", "PROCESSDELAY", ""};
+            const std::string name = delays[Pick(3)];
+            return Scalar(name.empty() ? "PROZESS" + std::to_string(m_Program->process) + "_DELAY" : name);
+        }
+        if (Pick(2)) return Scalar("PAR_" + std::to_string(PickIn(1, 3)));
+        ExprP e = Element("PAR", -1, depth);
+        if (e->constIndex) e->constIndex = PickIn(1, 3);
+        return e;
+    }
+
     ExprP Leaf(int depth) {
+        if (!InFunction() && Pick(10) < systemTenths) {
+            auto e = Node(Kind::Peek);
+            e->kids.push_back(SystemWord(depth));
+            if (!ParAddress(*e->kids[0])) return e->kids[0];
+            if (Pick(2)) e->op = 'c';
+            return Pick(2) ? e : e->kids[0];
+        }
         for (;;) {
             switch (Pick(9)) {
             case 0:
@@ -1008,6 +1062,7 @@ private:
                 {
                     auto e = Node(Kind::Peek);
                     e->kids.push_back(Place(depth, true).place);
+                    if (ParAddress(*e->kids[0]) && Pick(2)) e->op = 'c';
                     return e;
                 }
             default:
@@ -1070,6 +1125,11 @@ private:
                         e->name = a.name;
                         choices.push_back(e);
                     }
+                if (Pick(4) == 0) {
+                    auto e = Node(Kind::Array);
+                    e->name = "PAR";
+                    choices.push_back(e);
+                }
                 if (m_Routine && !InFunction())
                     for (const ArrayInfo& a : m_Routine->arrays)
                         if (a.internal || !p.internal) {
@@ -1142,7 +1202,9 @@ private:
             if (Pick(3) == 0) {
                 auto e = Node(Kind::Power);
                 e->kids.push_back(Expression(depth - 1));
-                e->value = PickIn(2, 3);
+                // Of every small exponent, or of one computed.
+                e->value = PickIn(0, 7);
+                if (Pick(4) == 0) e->kids.push_back(Expression(depth - 1));
                 // A constant power is folded, and refused where it leaves
                 // 32 bits; a parameter may stand for a constant.
                 if (HasVariable(e->kids[0])) return e;
@@ -1272,7 +1334,9 @@ private:
         case 4:
             s.what = Do::Poke;
             s.target = Place(2, true).place;
-            if (Pick(2)) {
+            if (ParAddress(*s.target) && Pick(2)) {
+                s.literal = true;
+            } else if (Pick(2)) {
                 // An element further on in the same array, or the place itself.
                 s.offsetted = true;
                 s.parenthesised = Pick(2) == 0;
@@ -1388,7 +1452,8 @@ public:
     // Longer chains and deeper groups: the ring and its temporaries under pressure.
     int chainMost = 3;
     int valueDepth = 3;
-    int leafTenths = 4; // how often an operand is a leaf, in tenths
+    int leafTenths = 4;   // how often an operand is a leaf, in tenths
+    int systemTenths = 0; // how often a place or leaf is a word of the system
 };
 
 // ---------------------------------------------------------------------------
@@ -1692,6 +1757,7 @@ protected:
         for (const std::string& s : p.externalScalars)
             if (s == name) return "@ILN@E_" + std::to_string(p.process) + "_" + name;
         if (name.rfind("PAR_", 0) == 0 || name == "GLOBALDELAY") return "@IGN@2@" + name;
+        if (name == "PAR") return "@IGA@2@PAR";
         if (const auto type = p.scalarTypes.find(name); type != p.scalarTypes.end())
             return std::string("@") + (type->second[0] == 'S' ? 'J' : 'I') + "LN@2_" +
                    std::to_string(p.process) + "_" + name;
@@ -1752,6 +1818,7 @@ protected:
         }
         for (const ArrayInfo& a : program.arrays)
             array(a.name);
+        array("PAR");
         return cells;
     }
 
@@ -1896,6 +1963,20 @@ TEST_F(MiboProgramRun, RandomProgramsUnderRegisterPressure) {
         gen.chainMost = 2;
         gen.valueDepth = 5;
         gen.leafTenths = 2;
+        const Program program = gen.Make();
+        ASSERT_TRUE(Holds(program, StartCells(program, rng))) << "round " << round;
+    }
+    EXPECT_LT(tooLarge, rounds / 5 + 1);
+}
+
+// Few places, most of them words of the system under their several names:
+// a store under one name is read under every other.
+TEST_F(MiboProgramRun, RandomProgramsOverTheNamesOfSystemWords) {
+    std::mt19937 rng(9203);
+    const int rounds = tarvo_test::TestRounds(6);
+    for (int round = 0; round < rounds; ++round) {
+        Generator gen(rng);
+        gen.systemTenths = 6;
         const Program program = gen.Make();
         ASSERT_TRUE(Holds(program, StartCells(program, rng))) << "round " << round;
     }
@@ -2114,6 +2195,65 @@ TEST_F(MiboProgramRun, ASystemWordIsOneCellUnderEveryName) {
             std::string message;
             ASSERT_TRUE(m.Run(code, message)) << message;
             EXPECT_EQ(m.memory[m.Value("@ILN@2_1_R")], row.r) << source << " at OPT_LEVEL " << level;
+        }
+    }
+}
+
+// Short runs of stores and loads over three words of PAR and the process's
+// delay, each named at random as PAR_n, PAR[n], by its address or as one
+// of the delay's names: every word ends as the lines, run in turn, leave it.
+TEST_F(MiboProgramRun, RandomStoresAndLoadsUnderTheNamesOfSystemWords) {
+    std::mt19937 rng(9204);
+    auto pick = [&](int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng); };
+    // Word 0 is the delay, 1 to 3 are PAR_1 to PAR_3.
+    auto name = [&](int word, bool store) -> std::string {
+        if (word == 0) {
+            static const char* const delays[] = {"GLOBALDELAY", "PROCESSDELAY", "PROZESS1_DELAY"};
+            return delays[pick(3)];
+        }
+        const std::string n = std::to_string(word);
+        switch (pick(store ? 2 : 3)) {
+        case 0:
+            return "PAR_" + n;
+        case 1:
+            return "PAR[" + n + "]";
+        default:
+            return "PEEK(" + std::to_string(0x16 + word) + ")";
+        }
+    };
+    for (int round = 0, rounds = tarvo_test::TestRounds(60); round < rounds; ++round) {
+        std::array<int32_t, 4> words{};
+        std::string event;
+        const int lines = 2 + pick(5);
+        for (int k = 0; k < lines; ++k) {
+            const int to = pick(4), from = pick(4);
+            const int32_t c = pick(9) + 1;
+            const std::string value = name(from, false) + " + " + std::to_string(c);
+            const int32_t v = words[static_cast<size_t>(from)] + c;
+            if (to > 0 && pick(3) == 0) {
+                event += "  POKE " + std::to_string(0x16 + to) + ", " + value + "\r\n";
+            } else if (pick(4) == 0) {
+                event += "  INC " + name(to, true) + "\r\n";
+                ++words[static_cast<size_t>(to)];
+                continue;
+            } else {
+                event += "  " + name(to, true) + " = " + value + "\r\n";
+            }
+            words[static_cast<size_t>(to)] = v;
+        }
+        const std::string source = "EVENT:\r\n" + event;
+        for (const int level : {0, 1, 2}) {
+            std::vector<std::string> code;
+            ASSERT_TRUE(EventCode(source, 1, level, code)) << source;
+            RingMachine_mibo m;
+            m.constants = constants;
+            m.memory[0x98] = 0;
+            std::string message;
+            ASSERT_TRUE(m.Run(code, message)) << message;
+            for (int word = 0; word < 4; ++word)
+                ASSERT_EQ(m.memory[word ? 0x16 + word : 0x98], words[static_cast<size_t>(word)])
+                    << "word " << word << " at OPT_LEVEL " << level << " of round " << round << " for\n"
+                    << source;
         }
     }
 }
