@@ -790,6 +790,10 @@ private:
         r.externalScalar = r.scalars[4];
         r.arrays.push_back({"L" + letter + "T", Pick(4) != 0, types[Pick(3)]});
         r.arrays.push_back({"L" + letter + "U", Pick(4) == 0, types[Pick(3)]});
+        // A SUB's array may bear a global array's name, declared alike: the
+        // two are one array.
+        if (!function && Pick(4) == 0)
+            r.arrays[static_cast<size_t>(Pick(2))] = m_Program->arrays[static_cast<size_t>(Pick(4))];
         m_Callable = static_cast<int>(m_Program->routines.size());
         m_Program->routines.push_back(r); // visible to its own body's generator for the names
         m_Routine = &m_Program->routines.back();
