@@ -291,7 +291,9 @@ void Print(const std::vector<Stmt>& body, const Routine* in, std::vector<std::st
             out.push_back(pad + "DO");
             Print(s.body, in, out, indent + 2);
             out.push_back(pad + "  " + s.loopVar + " = " + s.loopVar + " + 1");
-            out.push_back(pad + "UNTIL (" + s.loopVar + " >= " + std::to_string(s.count) + ")");
+            out.push_back(
+                pad + "UNTIL " +
+                (s.left ? Text(s.left, in) : "(" + s.loopVar + " >= " + std::to_string(s.count) + ")"));
             break;
         case Do::Select:
             // A "(" right after the keyword would open an argument list.
@@ -630,11 +632,17 @@ private:
             case Do::DoUntil: {
                 int32_t& k = At({s.loopVar, 0});
                 k = 0;
-                do {
+                for (long rounds = 0;; ++rounds) {
                     Run(s.body, f);
                     if (!m_Jump.empty()) break;
                     k = ApplyOperator_mibo('+', k, 1);
-                } while (k < s.count);
+                    if (s.left ? Eval(s.left, f) != 0 : k >= s.count) break;
+                    // A shrunk condition may never hold.
+                    if (rounds > 100000) {
+                        invalid = true;
+                        break;
+                    }
+                }
                 break;
             }
             case Do::Select: {
@@ -1418,6 +1426,27 @@ private:
                             std::to_string(loopDepth + 1);
                 s.count = PickIn(1, 3);
                 s.body = Body(PickIn(1, 3), loopDepth + 1, nesting - 1);
+                if (s.what == Do::DoUntil && Pick(3) == 0) {
+                    // The count ends the loop, or sooner a condition joined
+                    // to it by OR (either side first), or the count under an
+                    // AND whose other side it holds too: each part jumps back
+                    // when it does not hold.
+                    auto end = Node(Kind::Compare);
+                    end->name = ">=";
+                    end->kids = {Scalar(s.loopVar), Constant(s.count)};
+                    auto either = Node(Kind::Logic);
+                    either->op = 'O';
+                    const int form = Pick(3);
+                    either->kids = {form == 1 ? Condition(2) : end, form == 1 ? end : Condition(2)};
+                    if (form == 2) {
+                        auto both = Node(Kind::Logic);
+                        both->op = 'A';
+                        both->kids = {end, either};
+                        s.left = both;
+                    } else {
+                        s.left = either;
+                    }
+                }
                 break;
             }
             [[fallthrough]];
