@@ -4,13 +4,49 @@
 #include "mibo/emit/emit_state.h"
 #include "mibo/emit/mode_search.h"
 #include "mibo/expr/symbols.h"
+#include "mibo/program.h"
 #include "number_literals.h"
 #include "port.h"
 #include "text_utils.h"
 
 #include <algorithm>
+#include <cctype>
 
 namespace {
+
+// The words below this one are the system's, each at its fixed address;
+// the program's variables follow, where only the layout puts them.
+constexpr uint32_t kFirstVariableWord = 180;
+
+// The key of the memory cell an LDI or STI operand names. The system's
+// words have several names (PAR_2, PAR + 02 and the address 018;
+// GLOBALDELAY, PROCESSDELAY and PROZESS1_DELAY), so they are known by
+// their address: a store under one name is a store under all of them.
+// Empty for a constant address among the variables, which may be any of
+// them.
+std::string CellKey(const std::string& operand) {
+    if (IsNumericConstant(operand)) {
+        const uint32_t address = static_cast<uint32_t>(ParseSignedConstant(operand, 3));
+        return address < kFirstVariableWord ? "[@" + port::HexZero(address) + "]" : std::string();
+    }
+    if (StartsWith(operand, "@IG")) {
+        const size_t plus = operand.find(" + ");
+        const std::string base = operand.substr(0, plus);
+        const auto found = g_GlobalAddressMap_mibo.find(base);
+        if (found != g_GlobalAddressMap_mibo.end() && !found->second.empty() &&
+            std::all_of(found->second.begin(), found->second.end(),
+                        [](char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; })) {
+            uint32_t address = static_cast<uint32_t>(std::stoul(found->second, nullptr, 16));
+            if (plus != std::string::npos) {
+                const std::string offset = operand.substr(plus + 3);
+                if (!IsNumericConstant(offset)) return "[" + operand + "]";
+                address += static_cast<uint32_t>(ParseSignedConstant(offset, 3));
+            }
+            return "[@" + port::HexZero(address) + "]";
+        }
+    }
+    return "[" + operand + "]";
+}
 
 // Past this many pending entries an undecided oldest entry is decided
 // anyway, so that the window (and the work per instruction) stays bounded.
@@ -390,9 +426,14 @@ void CAnweisungStack_mibo::AddEntry(const std::string& mnemonic, std::string ope
         } else {
             e.trackedOperand = e.operand;
         }
-        if (bracket && (mnemonic == "LDI" || mnemonic == "STI"))
+        std::string key = e.trackedOperand;
+        if (bracket && (mnemonic == "LDI" || mnemonic == "STI")) {
             e.trackedOperand = "[" + e.trackedOperand + "]";
-        e.trackedKey = CRegisterstack_mibo::KeyOf(e.trackedOperand);
+            key = CellKey(key);
+            // Loaded or stored as if through an address.
+            if (key.empty()) e.trackable = false;
+        }
+        if (e.trackable) e.trackedKey = CRegisterstack_mibo::KeyOf(key);
     }
     e.storesThroughAddress = IsPlainStore_mibo(mnemonic) && !(e.isSti && e.trackable);
     e.properties = FindMnemonic_mibo(mnemonic);

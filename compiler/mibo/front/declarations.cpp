@@ -88,8 +88,9 @@ struct Pass {
     }
 
     void Enter(const std::string& key, const std::string& encoded, size_t i, bool dim) {
-        if (!declared.insert(key).second) RaiseCompileError(112);
-        if (dim && g_VariableMap_mibo.count(key) != 0) {
+        // A name declared again (two routines' locals of one name) is one
+        // variable, of the last declaration's kind.
+        if (declared.insert(key).second && dim && g_VariableMap_mibo.count(key) != 0) {
             diagnostics.ReportCompileWarning(english
                                                  ? "Variable hides the system variable of the same name."
                                                  : "Variable verdeckt die Systemvariable gleichen Namens.",

@@ -75,13 +75,34 @@ TEST_F(MiboDeclarations, EveryLineGivesItsNamesOrItsError) {
         {{"DIM  AS LONG"}, 1, 0, {}, {}, 0, {8}},
         {{"DIM A.B AS LONG"}, 1, 0, {"@ILN@2_1_A.B\n"}, {{"A.B", "@ILN@2_1_A.B"}}, 0, {97}},
         {{"@DIM Q AS LONG"}, 1, 0, {"@ILN@2_1_Q\n"}, {{"Q", "@ILN@2_1_Q"}}, 0, {}},
-        // A second declaration of a name is refused instead of replacing the first.
-        {{"DIM A AS LONG", "DIM A AS FLOAT"}, 1, 0, {"@ILN@2_1_A\n"}, {{"A", "@ILN@2_1_A"}}, 0, {112}},
+        // A second declaration of a name replaces the first (two routines'
+        // locals of one name); both lines reach the output.
+        {{"DIM A AS LONG", "DIM A AS FLOAT"},
+         1,
+         0,
+         {"@ILN@2_1_A\n", "@FLN@2_1_A\n"},
+         {{"A", "@FLN@2_1_A"}},
+         0,
+         {}},
+        {{"DIM T AS LONG", "DIM T[8] AS SHORT AT DM_LOCAL"},
+         1,
+         0,
+         {"@ILN@2_1_T\n", "@JLA@2_1_T[8]\n"},
+         {{"T", "@JLA@2_1_T"}},
+         0,
+         {}},
         // After a fatal DIM error the rest of the pass is not handled.
         {{"DIM X LONG", "GLOBAL DATA[1][5] AS LONG"}, 1, 0, {}, {}, 0, {8}},
         {{"GLOBAL DATA[1][100] AS LONG"}, 1, 0, {"@IGD@E@DATA[1]\n"}, {{"DATA[1]", "@IGD@E@DATA[1]"}}, 0, {}},
         {{"GLOBAL DATA[2][10][20] AS FLOAT AT DM_LOCAL"}, 1, 0, {"@FGT@2@DATA[2]\n"}, {}, 0, {}},
-        {{"GLOBAL DATA[1][5], DATA[1][6] AS LONG"}, 1, 0, {"@IGD@E@DATA[1]\n"}, {}, 112, {}},
+        // The second item is declared before its number is found taken.
+        {{"GLOBAL DATA[1][5], DATA[1][6] AS LONG"},
+         1,
+         0,
+         {"@IGD@E@DATA[1]\n", "@IGD@E@DATA[1]\n"},
+         {},
+         112,
+         {}},
         {{"GLOBAL DATA[1][5] AS LONG, DATA[2][6] AS LONG"}, 1, 0, {}, {}, 8, {}},
         {{"GLOBAL DATA[0][5] AS LONG"}, 1, 0, {}, {}, 8, {}},
         {{"GLOBAL DATA[17][5] AS LONG"}, 1, 0, {}, {}, 8, {}},
@@ -159,6 +180,11 @@ TEST_F(MiboDeclarations, WarningsForKeywordsAndSystemNames) {
     ASSERT_EQ(frame.warnings.size(), 2u);
     EXPECT_EQ(frame.warnings[1].lineNumber, 21);
     EXPECT_EQ(g_VariableMap_mibo["PAR_1"], "@ILN@2_1_PAR_1");
+    // A name the program declares again hides no system variable.
+    Fresh();
+    DefineSystemSymbols_mibo(1, 1, 0x9001);
+    EXPECT_EQ(Declare({"DIM I AS LONG", "DIM I AS LONG"}), 0);
+    EXPECT_TRUE(frame.warnings.empty());
 }
 
 TEST_F(MiboDeclarations, AReportedErrorCarriesItsLine) {

@@ -1268,6 +1268,32 @@ TEST_F(MiboLibraryBuild, RoutinesReachTheSharedSystemVariables) {
     }
 }
 
+// In a routine, too, a word of the system is one cell under each of its
+// names: what is stored as PAR[n], by its address or as a word another
+// family shares is read as PAR_n and the other names.
+TEST_F(MiboLibraryBuild, ASharedWordIsOneCellUnderEveryName) {
+    const struct {
+        const char* body; // of SETPAR(BYREF R, BYVAL V), called with V = 40
+        int32_t r;
+    } rows[] = {
+        {"  PAR_3 = V\n  PAR[3] = V + 1\n  R = PAR_3\n", 41},
+        {"  PAR[4] = V\n  POKE 26, V + 2\n  R = PAR[4]\n", 42},
+        {"  PROZESS4_DELAY = V\n  PROZESS0_NWTIME = V + 3\n  R = PROZESS4_DELAY\n", 43},
+    };
+    for (const auto& row : rows) {
+        const std::string source =
+            std::string("LIB_SUB SETPAR(BYREF R AS LONG, BYVAL V AS LONG)\n") + row.body + "LIB_ENDSUB\n";
+        frame.BeginBuild();
+        ASSERT_EQ(Make("P", source).m_ErrorNumber, 0) << row.body;
+        request.sourcePath = scratch.Write("P.BAS", OptionsHeader() + source);
+        ASSERT_NO_THROW(MakeLibrary_mibo(With(request)));
+        RingMachine_mibo machine;
+        CallWithCount(machine, HighRoutines(), "SETPAR", 40);
+        EXPECT_EQ(machine.Load("COUNT"), row.r) << row.body;
+        target->reset();
+    }
+}
+
 // Only routines above, or imported ones, can be called.
 TEST_F(MiboLibraryBuild, ARoutineFurtherDownCannotBeCalled) {
     const CCompilerexception e =

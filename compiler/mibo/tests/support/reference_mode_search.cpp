@@ -33,18 +33,18 @@ int Search(Memos& memos, CAnweisung_mibo& y, CRegisterstack_mibo q, int& c, int 
     const int scoreIn = s;
     bool scored = false;
     if (y.IsTrackableLoad()) {
-        if (q.TopHolds(y.trackedOperand)) {
+        if (q.TopHolds(y.trackedKey)) {
             s += w + 2 - c;
             scored = true;
         }
     } else if (y.IsTrackable("STI")) {
-        q.InvalidateKey(y.trackedOperand, false);
+        q.InvalidateKey(y.trackedKey, false);
     } else if (y.storesThroughAddress) {
         q.InvalidateCells();
     }
     CAnweisung_mibo* z = y.newer;
     if (y.isHigh && z && (!y.hasMode || y.modeText == "NOP") && y.mnemonic == "NOP" && z->IsTrackableLoad() &&
-        q.TopHolds(z->trackedOperand)) {
+        q.TopHolds(z->trackedKey)) {
         s += w + 2 - c;
         scored = true;
         for (int i = 1; i < 7; ++i)
@@ -59,7 +59,7 @@ int Search(Memos& memos, CAnweisung_mibo& y, CRegisterstack_mibo q, int& c, int 
     bool found = false;
     for (CAnweisung_mibo* walk = &y; walk->newer; walk = walk->newer) {
         if (walk->IsTrackableLoad() && walk->older && !walk->older->pushesTop &&
-            q.HoldsKnownKey(walk->trackedOperand)) {
+            q.HoldsKnownKey(walk->trackedKey)) {
             found = true;
             break;
         }

@@ -6,6 +6,7 @@
 // DATA elements, and stores and loads through addresses.
 #include "mibo/target.h"
 
+#include "mibo/asm/asm_state.h"
 #include "mibo/expr/symbols.h"
 #include "mibo/program.h"
 
@@ -112,6 +113,7 @@ struct Stmt {
     std::vector<ExprP> args; // CallSub
     bool parenthesised = false;
     bool offsetted = false; // Poke: the address + offset
+    bool literal = false;   // Poke: the address of a word of PAR as a number
     // Select: the case values and bodies; `other` is the CASEELSE body when hasElse.
     std::vector<std::pair<std::vector<int>, std::vector<Stmt>>> cases;
     bool hasElse = false;
@@ -152,6 +154,13 @@ constexpr int kSize = 8;
 
 std::string Text(const ExprP& e, const Routine* in);
 
+// The word of PAR_n or PAR[n] (a constant n), 0 for any other place.
+int ParAddress(const Expr& e) {
+    if (e.kind == Kind::Scalar && e.name.rfind("PAR_", 0) == 0) return 0x16 + std::stoi(e.name.substr(4));
+    if (e.kind == Kind::Elem && e.name == "PAR" && e.constIndex) return 0x16 + e.constIndex;
+    return 0;
+}
+
 std::string IndexText(const Expr& e, const Routine* in) {
     if (e.constIndex) return std::to_string(e.constIndex);
     if (e.op == '0') return "(" + Text(e.kids[0], in) + ")&7";
@@ -190,6 +199,7 @@ std::string Text(const ExprP& e, const Routine* in) {
     case Kind::Group:
         return "(" + Text(e->kids[0], in) + ")";
     case Kind::Power:
+        if (e->kids.size() > 1) return "(" + Text(e->kids[0], in) + ")^((" + Text(e->kids[1], in) + ")&7)";
         return "(" + Text(e->kids[0], in) + ")^" + std::to_string(e->value);
     case Kind::Builtin:
     case Kind::Call: {
@@ -199,6 +209,8 @@ std::string Text(const ExprP& e, const Routine* in) {
         return text + ")";
     }
     case Kind::Peek:
+        // A word of PAR at its address.
+        if (e->op == 'c') return "PEEK(" + std::to_string(ParAddress(*e->kids[0])) + ")";
         return "PEEK(GLOBAL_ADR_POINTER(" + Text(e->kids[0], in) + "))";
     case Kind::PeekPtr:
         return e->value ? "PEEK(PTR+" + std::to_string(e->value) + ")" : "PEEK(PTR)";
@@ -234,6 +246,7 @@ void Print(const std::vector<Stmt>& body, const Routine* in, std::vector<std::st
         case Do::Poke: {
             // With an offset the address may begin with a group of its own.
             std::string address = "GLOBAL_ADR_POINTER(" + Text(s.target, in) + ")";
+            if (s.literal) address = std::to_string(ParAddress(*s.target));
             if (s.parenthesised) address = "(" + address + ")";
             if (s.offsetted) address += " + " + std::to_string(s.offset);
             // An address that fills the ring, of the same value.
@@ -278,7 +291,9 @@ void Print(const std::vector<Stmt>& body, const Routine* in, std::vector<std::st
             out.push_back(pad + "DO");
             Print(s.body, in, out, indent + 2);
             out.push_back(pad + "  " + s.loopVar + " = " + s.loopVar + " + 1");
-            out.push_back(pad + "UNTIL (" + s.loopVar + " >= " + std::to_string(s.count) + ")");
+            out.push_back(
+                pad + "UNTIL " +
+                (s.left ? Text(s.left, in) : "(" + s.loopVar + " >= " + std::to_string(s.count) + ")"));
             break;
         case Do::Select:
             // A "(" right after the keyword would open an argument list.
@@ -336,9 +351,11 @@ struct Program {
     std::vector<std::string> scalars;               // global scalars, loop variables included
     std::map<std::string, std::string> scalarTypes; // those not LONG
     std::vector<std::string> externalScalars;
-    // The system's, declared by no line: PAR_1 to PAR_128 of every process.
-    // GLOBALDELAY, also named PROCESSDELAY, is the process's delay.
-    std::vector<std::string> systemScalars = {"PAR_1", "PAR_2", "PAR_80", "GLOBALDELAY"};
+    // The system's, declared by no line: PAR_1 to PAR_128 of every process,
+    // also the elements of the array PAR (PAR_1 to PAR_8 are cells of PAR
+    // here). GLOBALDELAY, also named PROCESSDELAY and PROZESSn_DELAY, is the
+    // process's delay.
+    std::vector<std::string> systemScalars = {"PAR_80", "GLOBALDELAY"};
     std::vector<ArrayInfo> arrays; // global arrays and DATA arrays
     std::vector<Routine> routines;
     std::vector<Stmt> main;
@@ -466,8 +483,12 @@ private:
     Place Resolve(const ExprP& e, Frame& f) {
         switch (e->kind) {
         case Kind::Scalar:
-            // Two names of the process's delay.
-            return {e->name == "PROCESSDELAY" ? "GLOBALDELAY" : e->name, 0};
+            // Three names of the process's delay; PAR_1 to PAR_8 are PAR[1] to PAR[8].
+            if (e->name == "PROCESSDELAY" ||
+                e->name == "PROZESS" + std::to_string(m_Program.process) + "_DELAY")
+                return {"GLOBALDELAY", 0};
+            if (const int word = ParAddress(*e); word && word - 0x16 <= kSize) return {"PAR", word - 0x16};
+            return {e->name, 0};
         case Kind::Elem:
             return {e->name, Index(*e, f)};
         case Kind::Param:
@@ -511,7 +532,8 @@ private:
         case Kind::Power: {
             uint32_t power = 1;
             const uint32_t base = static_cast<uint32_t>(Eval(e->kids[0], f));
-            for (int k = 0; k < e->value; ++k)
+            const int32_t exponent = e->kids.size() > 1 ? Eval(e->kids[1], f) & 7 : e->value;
+            for (int k = 0; k < exponent; ++k)
                 power *= base;
             return static_cast<int32_t>(power);
         }
@@ -610,11 +632,17 @@ private:
             case Do::DoUntil: {
                 int32_t& k = At({s.loopVar, 0});
                 k = 0;
-                do {
+                for (long rounds = 0;; ++rounds) {
                     Run(s.body, f);
                     if (!m_Jump.empty()) break;
                     k = ApplyOperator_mibo('+', k, 1);
-                } while (k < s.count);
+                    if (s.left ? Eval(s.left, f) != 0 : k >= s.count) break;
+                    // A shrunk condition may never hold.
+                    if (rounds > 100000) {
+                        invalid = true;
+                        break;
+                    }
+                }
                 break;
             }
             case Do::Select: {
@@ -770,6 +798,10 @@ private:
         r.externalScalar = r.scalars[4];
         r.arrays.push_back({"L" + letter + "T", Pick(4) != 0, types[Pick(3)]});
         r.arrays.push_back({"L" + letter + "U", Pick(4) == 0, types[Pick(3)]});
+        // A SUB's array may bear a global array's name, declared alike: the
+        // two are one array.
+        if (!function && Pick(4) == 0)
+            r.arrays[static_cast<size_t>(Pick(2))] = m_Program->arrays[static_cast<size_t>(Pick(4))];
         m_Callable = static_cast<int>(m_Program->routines.size());
         m_Program->routines.push_back(r); // visible to its own body's generator for the names
         m_Routine = &m_Program->routines.back();
@@ -889,7 +921,7 @@ private:
         } else {
             e->kids.push_back(Expression(depth > 0 ? depth - 1 : 0));
             // Element 0 of a DIM array named here (a parameter may stand for a DATA array).
-            if (param < 0 && array.rfind("DATA_", 0) != 0 && Pick(4) == 0) e->op = '0';
+            if (param < 0 && array.rfind("DATA_", 0) != 0 && array != "PAR" && Pick(4) == 0) e->op = '0';
         }
         return e;
     }
@@ -898,13 +930,27 @@ private:
     // a FUNCTION, which writes nothing but its own, a place handed on by
     // address to another FUNCTION, which only reads it.
     Target Place(int depth, bool internalOnly) {
+        if (!InFunction() && Pick(10) < systemTenths) return {SystemWord(depth), true};
         for (;;) {
             const int choice = Pick(InFunction() ? 3 : 6);
             switch (choice) {
             case 0: {
-                const std::vector<std::string> names = {"GA",    "GB",     "GC",          "GD",          "GE",
-                                                        "PAR_1", "PAR_80", "GLOBALDELAY", "PROCESSDELAY"};
-                return {Scalar(names[static_cast<size_t>(Pick(Pick(3) ? 5 : 9))]), true};
+                const std::vector<std::string> names = {"GA",
+                                                        "GB",
+                                                        "GC",
+                                                        "GD",
+                                                        "GE",
+                                                        "PAR_1",
+                                                        "PAR_80",
+                                                        "GLOBALDELAY",
+                                                        "PAR_2",
+                                                        "PAR_5",
+                                                        "PAR_8",
+                                                        "PROCESSDELAY",
+                                                        "PROZESS" + std::to_string(m_Program->process) +
+                                                            "_DELAY"};
+                if (Pick(8) == 0) return {Element("PAR", -1, depth), true};
+                return {Scalar(names[static_cast<size_t>(Pick(Pick(3) ? 5 : 13))]), true};
             }
             case 1:
                 if (internalOnly) continue;
@@ -947,7 +993,28 @@ private:
         }
     }
 
+    // A word of the system under one of its names: PAR_n or PAR[n], the
+    // process's delay.
+    ExprP SystemWord(int depth) {
+        if (Pick(5) == 0) {
+            static const char* const delays[] = {"GLOBALDELAY", "PROCESSDELAY", ""};
+            const std::string name = delays[Pick(3)];
+            return Scalar(name.empty() ? "PROZESS" + std::to_string(m_Program->process) + "_DELAY" : name);
+        }
+        if (Pick(2)) return Scalar("PAR_" + std::to_string(PickIn(1, 3)));
+        ExprP e = Element("PAR", -1, depth);
+        if (e->constIndex) e->constIndex = PickIn(1, 3);
+        return e;
+    }
+
     ExprP Leaf(int depth) {
+        if (!InFunction() && Pick(10) < systemTenths) {
+            auto e = Node(Kind::Peek);
+            e->kids.push_back(SystemWord(depth));
+            if (!ParAddress(*e->kids[0])) return e->kids[0];
+            if (Pick(2)) e->op = 'c';
+            return Pick(2) ? e : e->kids[0];
+        }
         for (;;) {
             switch (Pick(9)) {
             case 0:
@@ -1007,6 +1074,7 @@ private:
                 {
                     auto e = Node(Kind::Peek);
                     e->kids.push_back(Place(depth, true).place);
+                    if (ParAddress(*e->kids[0]) && Pick(2)) e->op = 'c';
                     return e;
                 }
             default:
@@ -1069,6 +1137,11 @@ private:
                         e->name = a.name;
                         choices.push_back(e);
                     }
+                if (Pick(4) == 0) {
+                    auto e = Node(Kind::Array);
+                    e->name = "PAR";
+                    choices.push_back(e);
+                }
                 if (m_Routine && !InFunction())
                     for (const ArrayInfo& a : m_Routine->arrays)
                         if (a.internal || !p.internal) {
@@ -1141,7 +1214,9 @@ private:
             if (Pick(3) == 0) {
                 auto e = Node(Kind::Power);
                 e->kids.push_back(Expression(depth - 1));
-                e->value = PickIn(2, 3);
+                // Of every small exponent, or of one computed.
+                e->value = PickIn(0, 7);
+                if (Pick(4) == 0) e->kids.push_back(Expression(depth - 1));
                 // A constant power is folded, and refused where it leaves
                 // 32 bits; a parameter may stand for a constant.
                 if (HasVariable(e->kids[0])) return e;
@@ -1271,7 +1346,9 @@ private:
         case 4:
             s.what = Do::Poke;
             s.target = Place(2, true).place;
-            if (Pick(2)) {
+            if (ParAddress(*s.target) && Pick(2)) {
+                s.literal = true;
+            } else if (Pick(2)) {
                 // An element further on in the same array, or the place itself.
                 s.offsetted = true;
                 s.parenthesised = Pick(2) == 0;
@@ -1349,6 +1426,27 @@ private:
                             std::to_string(loopDepth + 1);
                 s.count = PickIn(1, 3);
                 s.body = Body(PickIn(1, 3), loopDepth + 1, nesting - 1);
+                if (s.what == Do::DoUntil && Pick(3) == 0) {
+                    // The count ends the loop, or sooner a condition joined
+                    // to it by OR (either side first), or the count under an
+                    // AND whose other side it holds too: each part jumps back
+                    // when it does not hold.
+                    auto end = Node(Kind::Compare);
+                    end->name = ">=";
+                    end->kids = {Scalar(s.loopVar), Constant(s.count)};
+                    auto either = Node(Kind::Logic);
+                    either->op = 'O';
+                    const int form = Pick(3);
+                    either->kids = {form == 1 ? Condition(2) : end, form == 1 ? end : Condition(2)};
+                    if (form == 2) {
+                        auto both = Node(Kind::Logic);
+                        both->op = 'A';
+                        both->kids = {end, either};
+                        s.left = both;
+                    } else {
+                        s.left = either;
+                    }
+                }
                 break;
             }
             [[fallthrough]];
@@ -1387,7 +1485,8 @@ public:
     // Longer chains and deeper groups: the ring and its temporaries under pressure.
     int chainMost = 3;
     int valueDepth = 3;
-    int leafTenths = 4; // how often an operand is a leaf, in tenths
+    int leafTenths = 4;   // how often an operand is a leaf, in tenths
+    int systemTenths = 0; // how often a place or leaf is a word of the system
 };
 
 // ---------------------------------------------------------------------------
@@ -1626,6 +1725,15 @@ protected:
         constants.clear();
         for (const auto& [name, value] : g_SymbolExportMap_mibo)
             if (name.find("@KONST@") != std::string::npos) constants[name] = ParseSignedConstant(value, 3);
+        // The system's words at their fixed addresses, under each of their names.
+        for (const auto& [name, address] : g_GlobalAddressMap_mibo)
+            constants[name] = static_cast<int32_t>(std::stoul(address, nullptr, 16));
+        // Where the layout put the program's variables.
+        layout.clear();
+        for (const auto& [name, address] : g_AsmState_mibo.SymbolExportMap)
+            if (address.size() > 1 && address[0] == '0' &&
+                address.find_first_not_of("0123456789abcdef") == std::string::npos)
+                layout[name] = static_cast<int32_t>(std::stoul(address, nullptr, 16));
         if (error == -1 && !frame.Messages().empty()) {
             error = frame.Messages()[0].errorNumber;
             where = "line " + std::to_string(frame.Messages()[0].lineNumber);
@@ -1682,6 +1790,7 @@ protected:
         for (const std::string& s : p.externalScalars)
             if (s == name) return "@ILN@E_" + std::to_string(p.process) + "_" + name;
         if (name.rfind("PAR_", 0) == 0 || name == "GLOBALDELAY") return "@IGN@2@" + name;
+        if (name == "PAR") return "@IGA@2@PAR";
         if (const auto type = p.scalarTypes.find(name); type != p.scalarTypes.end())
             return std::string("@") + (type->second[0] == 'S' ? 'J' : 'I') + "LN@2_" +
                    std::to_string(p.process) + "_" + name;
@@ -1702,7 +1811,7 @@ protected:
         if (name == "GLOBALDELAY") return m.memory[DelayAddress(p)];
         bool external = false;
         const std::string symbol = Symbol(p, name, external);
-        const int32_t address = m.AddressOf(symbol) + index;
+        const int32_t address = m.Value(symbol) + index;
         return external ? m.external[address] : m.memory[address];
     }
 
@@ -1742,6 +1851,7 @@ protected:
         }
         for (const ArrayInfo& a : program.arrays)
             array(a.name);
+        array("PAR");
         return cells;
     }
 
@@ -1855,6 +1965,7 @@ protected:
     std::filesystem::path savedFolder;
     int tooLarge = 0;
     std::map<std::string, int32_t> constants;
+    std::map<std::string, int32_t> layout;
 };
 
 // Random programs of SUBs and FUNCTIONs with arguments of every kind, their
@@ -1885,6 +1996,20 @@ TEST_F(MiboProgramRun, RandomProgramsUnderRegisterPressure) {
         gen.chainMost = 2;
         gen.valueDepth = 5;
         gen.leafTenths = 2;
+        const Program program = gen.Make();
+        ASSERT_TRUE(Holds(program, StartCells(program, rng))) << "round " << round;
+    }
+    EXPECT_LT(tooLarge, rounds / 5 + 1);
+}
+
+// Few places, most of them words of the system under their several names:
+// a store under one name is read under every other.
+TEST_F(MiboProgramRun, RandomProgramsOverTheNamesOfSystemWords) {
+    std::mt19937 rng(9203);
+    const int rounds = tarvo_test::TestRounds(6);
+    for (int round = 0; round < rounds; ++round) {
+        Generator gen(rng);
+        gen.systemTenths = 6;
         const Program program = gen.Make();
         ASSERT_TRUE(Holds(program, StartCells(program, rng))) << "round " << round;
     }
@@ -2021,5 +2146,147 @@ TEST_F(MiboProgramRun, CodeAfterADelayAssignmentKeepsItsValues) {
                     << row.array << "[" << row.index << "] after " << row.event << " at OPT_LEVEL " << level
                     << (event ? " in EVENT" : "");
             }
+    }
+}
+
+// Names that two routines, or a routine and the program, both declare: one
+// variable of the last declaration's kind, which every use names.
+TEST_F(MiboProgramRun, RoutinesMayDeclareTheSameNames) {
+    const struct {
+        const char* source; // R is declared first
+        int32_t r;
+    } rows[] = {
+        // A loop counter of its own in each SUB.
+        {"SUB S1(X)\r\n  DIM I AS LONG\r\n  FOR I = 1 TO X\r\n    R = R + I\r\n  NEXT I\r\nENDSUB\r\n"
+         "SUB S2(X)\r\n  DIM I AS LONG\r\n  I = X * 2\r\n  R = R + I\r\nENDSUB\r\n"
+         "EVENT:\r\n  R = 0\r\n  S1 3\r\n  S2 5\r\n",
+         16},
+        // A SUB's local array of a global array's name.
+        {"DIM T[8] AS LONG AT DM_LOCAL\r\nSUB S1(X)\r\n  DIM T[8] AS LONG AT DM_LOCAL\r\n  T[X] = X * 3\r\n"
+         "  R = T[2] + T[3]\r\nENDSUB\r\nEVENT:\r\n  T[3] = 5\r\n  S1 2\r\n",
+         11},
+        // A FUNCTION's local array of a SUB's local array's name, handed on:
+        // the call, expanded before its line, stores 4 in the SUB's U[1].
+        {"SUB S0(W[])\r\n  W[1] = W[1] + 1\r\nENDSUB\r\n"
+         "FUNCTION F1(X) AS LONG\r\n  DIM U[4] AS SHORT AT DM_LOCAL\r\n  U[1] = X\r\n  F1 = U[1] * "
+         "2\r\nENDFUNCTION\r\n"
+         "SUB S1(X)\r\n  DIM U[4] AS SHORT AT DM_LOCAL\r\n  U[1] = X\r\n  S0 U\r\n  R = U[1] + "
+         "F1(X)\r\nENDSUB\r\n"
+         "EVENT:\r\n  S1 4\r\n",
+         12},
+    };
+    for (const auto& row : rows) {
+        const std::string source = std::string("DIM R AS LONG\r\n") + row.source;
+        for (const int level : {0, 1, 2}) {
+            std::vector<std::string> code;
+            ASSERT_TRUE(EventCode(source, 1, level, code)) << row.source;
+            RingMachine_mibo m;
+            std::string message;
+            ASSERT_TRUE(m.Run(code, message)) << message;
+            EXPECT_EQ(m.Load("@ILN@2_1_R"), row.r) << row.source << " at OPT_LEVEL " << level;
+        }
+    }
+}
+
+// A word of the system has several names: PAR_n is PAR[n] and the address
+// 16H + n, the process's delay is GLOBALDELAY, PROCESSDELAY and
+// PROZESSn_DELAY. A value stored under one name is read under every other,
+// not the one a register still holds from before.
+TEST_F(MiboProgramRun, ASystemWordIsOneCellUnderEveryName) {
+    const struct {
+        const char* event;
+        int32_t r;
+    } rows[] = {
+        {"  PAR_2 = 5\r\n  PAR[2] = 7\r\n  R = PAR_2\r\n", 7},
+        {"  PAR[3] = 9\r\n  PAR_3 = PAR_3 + 1\r\n  R = PAR[3]\r\n", 10},
+        {"  PAR_2 = 5\r\n  POKE 24, 7\r\n  R = PAR_2\r\n", 7},
+        {"  A = PEEK(25)\r\n  PAR_3 = A + 4\r\n  R = PEEK(25)\r\n", 4},
+        {"  PAR[1] = 3\r\n  POKE GLOBAL_ADR_POINTER(PAR_1), 8\r\n  R = PAR[1] + PAR_1\r\n", 16},
+        {"  PROCESSDELAY = 4\r\n  PROZESS1_DELAY = 6\r\n  R = GLOBALDELAY\r\n", 6},
+        // Two words that two families share: PROZESS4_DELAY is PROZESS0_NWTIME.
+        {"  PROZESS4_DELAY = 2\r\n  PROZESS0_NWTIME = 3\r\n  R = PROZESS4_DELAY\r\n", 3},
+        // A constant address among the variables may be any of them: @A
+        // stands for where the layout puts A.
+        {"  A = 1\r\n  POKE @A, 5\r\n  R = A\r\n", 5},
+        {"  A = 1\r\n  R = PEEK(@A)\r\n  A = 2\r\n  R = R * 10 + PEEK(@A)\r\n", 12},
+    };
+    const std::string head = "DIM A AS LONG\r\nDIM R AS LONG\r\nEVENT:\r\n";
+    std::vector<std::string> code;
+    ASSERT_TRUE(EventCode(head, 1, 0, code));
+    const std::string a = std::to_string(layout["@ILN@2_1_A"]);
+    ASSERT_NE(a, "0");
+    for (const auto& row : rows) {
+        std::string source = head + row.event;
+        for (size_t at; (at = source.find("@A")) != std::string::npos;)
+            source.replace(at, 2, a);
+        for (const int level : {0, 1, 2}) {
+            ASSERT_TRUE(EventCode(source, 1, level, code)) << row.event;
+            RingMachine_mibo m;
+            m.constants = constants;
+            for (const auto& [name, address] : layout)
+                m.constants[name] = address;
+            std::string message;
+            ASSERT_TRUE(m.Run(code, message)) << message;
+            EXPECT_EQ(m.memory[m.Value("@ILN@2_1_R")], row.r) << source << " at OPT_LEVEL " << level;
+        }
+    }
+}
+
+// Short runs of stores and loads over three words of PAR and the process's
+// delay, each named at random as PAR_n, PAR[n], by its address or as one
+// of the delay's names: every word ends as the lines, run in turn, leave it.
+TEST_F(MiboProgramRun, RandomStoresAndLoadsUnderTheNamesOfSystemWords) {
+    std::mt19937 rng(9204);
+    auto pick = [&](int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng); };
+    // Word 0 is the delay, 1 to 3 are PAR_1 to PAR_3.
+    auto name = [&](int word, bool store) -> std::string {
+        if (word == 0) {
+            static const char* const delays[] = {"GLOBALDELAY", "PROCESSDELAY", "PROZESS1_DELAY"};
+            return delays[pick(3)];
+        }
+        const std::string n = std::to_string(word);
+        switch (pick(store ? 2 : 3)) {
+        case 0:
+            return "PAR_" + n;
+        case 1:
+            return "PAR[" + n + "]";
+        default:
+            return "PEEK(" + std::to_string(0x16 + word) + ")";
+        }
+    };
+    for (int round = 0, rounds = tarvo_test::TestRounds(60); round < rounds; ++round) {
+        std::array<int32_t, 4> words{};
+        std::string event;
+        const int lines = 2 + pick(5);
+        for (int k = 0; k < lines; ++k) {
+            const int to = pick(4), from = pick(4);
+            const int32_t c = pick(9) + 1;
+            const std::string value = name(from, false) + " + " + std::to_string(c);
+            const int32_t v = words[static_cast<size_t>(from)] + c;
+            if (to > 0 && pick(3) == 0) {
+                event += "  POKE " + std::to_string(0x16 + to) + ", " + value + "\r\n";
+            } else if (pick(4) == 0) {
+                event += "  INC " + name(to, true) + "\r\n";
+                ++words[static_cast<size_t>(to)];
+                continue;
+            } else {
+                event += "  " + name(to, true) + " = " + value + "\r\n";
+            }
+            words[static_cast<size_t>(to)] = v;
+        }
+        const std::string source = "EVENT:\r\n" + event;
+        for (const int level : {0, 1, 2}) {
+            std::vector<std::string> code;
+            ASSERT_TRUE(EventCode(source, 1, level, code)) << source;
+            RingMachine_mibo m;
+            m.constants = constants;
+            m.memory[0x98] = 0;
+            std::string message;
+            ASSERT_TRUE(m.Run(code, message)) << message;
+            for (int word = 0; word < 4; ++word)
+                ASSERT_EQ(m.memory[word ? 0x16 + word : 0x98], words[static_cast<size_t>(word)])
+                    << "word " << word << " at OPT_LEVEL " << level << " of round " << round << " for\n"
+                    << source;
+        }
     }
 }
