@@ -270,13 +270,14 @@ void COrvelMainFrame::CreateActions() {
                                              QLineEdit::Normal, m_findText, &ok);
         if (!ok || text.isEmpty()) return;
         m_findText = text;
+        m_findCase = m_findWord = false;
         if (!v->SearchText(text, false, false))
             ShowStatusText(Tr("Text not found: ", "Text nicht gefunden: ") + text);
     });
     findAction->setShortcut(QKeySequence::Find);
     QAction* findNext = edit->addAction("F&ind Next", this, [this] {
         COrvel2View* v = GetActiveSourceView();
-        if (v && !m_findText.isEmpty() && !v->SearchText(m_findText, false, false))
+        if (v && !m_findText.isEmpty() && !v->SearchText(m_findText, m_findCase, m_findWord))
             ShowStatusText(Tr("Text not found: ", "Text nicht gefunden: ") + m_findText);
     });
     findNext->setShortcut(QKeySequence(Qt::Key_F3));

@@ -37,6 +37,7 @@
 #include <QDockWidget>
 #include <QElapsedTimer>
 #include <QImage>
+#include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -1976,6 +1977,44 @@ TEST_F(WindowTest, TheReplaceDialogHasAnAccessKeyPerControl) {
     }
     g_LanguageEnglish = 1;
     UseQtTranslations();
+}
+
+// Find, Replace and Find Next share one search: the Replace dialog opens with
+// what Find looked for, and F3 goes on with the Replace dialog's last text and
+// its options.
+TEST_F(WindowTest, FindReplaceAndFindNextShareTheLastSearch) {
+    port::WriteFileBytes(m_dir / "find.bas", "A = 1\r\nB = 2\r\nb = 3\r\nA = 4\r\nB = 5\r\n");
+    CChildFrame* f = Open(m_dir / "find.bas");
+    ASSERT_NE(f, nullptr);
+    COrvel2View* view = f->View();
+    const auto action = [this](const QString& text) {
+        for (QAction* a : m_frame->findChildren<QAction*>())
+            if (a->text() == text) return a;
+        return static_cast<QAction*>(nullptr);
+    };
+    QTimer::singleShot(0, [] {
+        auto* d = qobject_cast<QInputDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(d, nullptr);
+        d->setTextValue(QStringLiteral("A"));
+        d->accept();
+    });
+    action(QStringLiteral("&Find..."))->trigger();
+    EXPECT_EQ(view->textCursor().blockNumber(), 0);
+
+    view->moveCursor(QTextCursor::Start);
+    action(QStringLiteral("R&eplace..."))->trigger();
+    CReplaceDialog* replace = m_frame->ReplaceDialog();
+    ASSERT_NE(replace, nullptr);
+    EXPECT_EQ(replace->FindEdit()->text(), QStringLiteral("A"));
+    replace->FindEdit()->setText(QStringLiteral("B"));
+    replace->MatchCase()->setChecked(true);
+    ASSERT_TRUE(replace->FindNext());
+    EXPECT_EQ(view->textCursor().blockNumber(), 1);
+    replace->hide();
+    // The next "B" in its case, past the "b".
+    action(QStringLiteral("F&ind Next"))->trigger();
+    EXPECT_EQ(view->textCursor().blockNumber(), 4);
+    EXPECT_EQ(view->textCursor().selectedText(), QStringLiteral("B"));
 }
 
 // Each colouring class is drawn in its own colour of the profile: a string,
