@@ -681,10 +681,23 @@ bool COrvelMainFrame::PrintActiveTo(QPrinter& printer) {
     if (!v) return false;
     v->Highlighter()->HighlightAll();
     v->print(&printer);
-    if (printer.printerState() != QPrinter::Error) return true;
-    // The print says nothing of a failure itself: without this box a file
-    // that was never written passes for printed.
+    // The print says nothing of a failure itself: without these boxes a file
+    // that was never written, or was cut short, passes for printed.
     const QString file = printer.outputFileName();
+    if (printer.printerState() != QPrinter::Error) {
+        if (file.isEmpty()) return true;
+        const port::PrintedFile written = port::CheckPrintedFile(file.toStdString());
+        if (written == port::PrintedFile::Whole) return true;
+        ShowMessage(
+            this,
+            Tr("Nothing was printed to %1: %2.", "Nichts wurde nach %1 gedruckt: %2.")
+                .arg(QDir::toNativeSeparators(file),
+                     written == port::PrintedFile::CutDiskFull
+                         ? Tr("the disk is full", "der Datenträger ist voll")
+                         : Tr("it could not be written whole", "sie konnte nicht ganz geschrieben werden")),
+            MessageKind::Error);
+        return false;
+    }
     if (file.isEmpty()) {
         ShowMessage(this,
                     Tr("The printer %1 did not take the document: nothing was printed.",

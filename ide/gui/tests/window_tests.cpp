@@ -63,6 +63,7 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -71,6 +72,7 @@
 #include <map>
 #include <set>
 #include <stdexcept>
+#include <sys/resource.h>
 #include <thread>
 #include <unistd.h>
 
@@ -1039,13 +1041,18 @@ TEST_F(WindowTest, APrintThatWroteNothingIsSaid) {
     const fs::path folder = m_dir / "none";
     struct Case {
         fs::path file;
-        QString box; // empty: none
+        QString box;      // empty: none
+        rlim_t limit = 0; // the largest file this process may write (a full disk); 0: none
     };
     const Case cases[] = {
         {m_dir / "prog.pdf", {}},
         {folder / "prog.pdf",
          QString::fromStdString("Nothing was printed to " + (folder / "prog.pdf").string() + ": the folder " +
                                 folder.string() + " does not exist.")},
+        {m_dir / "cut.pdf",
+         QString::fromStdString("Nothing was printed to " + (m_dir / "cut.pdf").string() +
+                                ": it could not be written whole."),
+         1000},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file.string());
@@ -1053,7 +1060,18 @@ TEST_F(WindowTest, APrintThatWroteNothingIsSaid) {
         QPrinter printer;
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(QString::fromStdString(c.file.string()));
-        EXPECT_EQ(m_frame->PrintActiveTo(printer), c.box.isEmpty());
+        rlimit before{};
+        getrlimit(RLIMIT_FSIZE, &before);
+        void (*previous)(int) = std::signal(SIGXFSZ, SIG_IGN);
+        if (c.limit) {
+            rlimit limit = before;
+            limit.rlim_cur = c.limit;
+            ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
+        }
+        const bool printed = m_frame->PrintActiveTo(printer);
+        setrlimit(RLIMIT_FSIZE, &before);
+        std::signal(SIGXFSZ, previous);
+        EXPECT_EQ(printed, c.box.isEmpty());
         EXPECT_EQ(g_boxes, c.box.isEmpty() ? std::vector<QString>{} : std::vector<QString>{c.box});
         EXPECT_EQ(fs::exists(c.file), c.box.isEmpty());
     }
