@@ -192,6 +192,8 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
+    // False, said in a box, when a print to `file` was cut short.
+    bool PrintedWhole(const QString& file);
     void CreateActions();
     void CreateBars();
     void RebuildRecentMenu();

@@ -1075,6 +1075,48 @@ TEST_F(WindowTest, APrintThatWroteNothingIsSaid) {
         EXPECT_EQ(g_boxes, c.box.isEmpty() ? std::vector<QString>{} : std::vector<QString>{c.box});
         EXPECT_EQ(fs::exists(c.file), c.box.isEmpty());
     }
+
+    // The Print of the preview is said the same; its pages on screen are no print.
+    const fs::path cut = m_dir / "preview.pdf";
+    QPrinter& printer = m_frame->Printer();
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(QString::fromStdString(cut.string()));
+    ASSERT_TRUE(port::WriteFileBytes(cut, "an older file"));
+    g_boxes.clear();
+    QTimer::singleShot(0, [] {
+        auto* preview = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(preview, nullptr);
+        preview->reject();
+    });
+    m_frame->OnFilePrintPreview();
+    EXPECT_TRUE(g_boxes.empty());
+    EXPECT_EQ(ReadBytes(cut), "an older file");
+    rlimit before{};
+    getrlimit(RLIMIT_FSIZE, &before);
+    void (*previous)(int) = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit = before;
+    limit.rlim_cur = 1000;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
+    QTimer::singleShot(0, [] {
+        QWidget* preview = QApplication::activeModalWidget();
+        ASSERT_NE(preview, nullptr);
+        QAction* print = nullptr;
+        for (QAction* a : preview->findChildren<QAction*>())
+            if (a->text().remove('&') == QStringLiteral("Print")) print = a;
+        ASSERT_NE(print, nullptr);
+        QTimer::singleShot(0, [] {
+            auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            dialog->accept();
+        });
+        print->trigger();
+    });
+    m_frame->OnFilePrintPreview();
+    setrlimit(RLIMIT_FSIZE, &before);
+    std::signal(SIGXFSZ, previous);
+    EXPECT_EQ(g_boxes, std::vector<QString>{QString::fromStdString("Nothing was printed to " + cut.string() +
+                                                                   ": it could not be written whole.")});
+    EXPECT_FALSE(fs::exists(cut));
 }
 
 TEST_F(WindowTest, MakeBinFileWritesTheProcessImage) {
