@@ -732,13 +732,17 @@ void ChangeFile() {
     }
     std::string directory = MapStoragePath(R.storage.Directory);
     if (!directory.empty() && directory.back() != '/') directory.push_back('/');
-    std::filesystem::path base(directory + R.storage.Filename);
+    // Without a name the extension is all there is of it: the counter goes
+    // in front of it, as the preview of the recording form shows.
+    std::string base = directory + R.storage.Filename;
     if (R.isDiadem)
-        base.replace_extension(".r32");
+        base = ChangeFileExt(base, ".r32");
     else if (R.storage.UseDefaultFileExt)
-        base.replace_extension("." + (R.isASCII ? R.storage.ASCIIDefaultExt : R.storage.BinaryDefaultExt));
-    const std::string extension = base.extension().string();
-    const std::string stem = (base.parent_path() / base.stem()).string();
+        base =
+            ChangeFileExt(base, "." + (R.isASCII ? R.storage.ASCIIDefaultExt : R.storage.BinaryDefaultExt));
+    const size_t dot = ExtensionStart(base);
+    const std::string extension = base.substr(dot);
+    const std::string stem = base.substr(0, dot);
     std::string name;
     const int64_t now = Clock().NowMs();
     if (R.storage.ExtendFilename) {

@@ -220,17 +220,25 @@ std::string GetDefaultColorRGB(int n) {
     return std::to_string(kPalette[index]);
 }
 
+size_t ExtensionStart(const std::string& fileName) {
+    const size_t slash = fileName.find_last_of("/\\");
+    const size_t dot = fileName.rfind('.');
+    return dot != std::string::npos && (slash == std::string::npos || dot > slash) ? dot : fileName.size();
+}
+
+std::string ChangeFileExt(const std::string& fileName, const std::string& extension) {
+    return fileName.substr(0, ExtensionStart(fileName)) + extension;
+}
+
 void GenerateUniqueFileName(const std::string& fileName, std::string& name) {
     std::error_code ec;
     if (!std::filesystem::exists(fileName, ec)) {
         name = fileName;
         return;
     }
-    const size_t slash = fileName.find_last_of("/\\");
-    const size_t dot = fileName.rfind('.');
-    const bool hasExt = dot != std::string::npos && (slash == std::string::npos || dot > slash);
-    const std::string base = hasExt ? fileName.substr(0, dot) : fileName;
-    const std::string ext = hasExt ? fileName.substr(dot) : std::string();
+    const size_t dot = ExtensionStart(fileName);
+    const std::string base = fileName.substr(0, dot);
+    const std::string ext = fileName.substr(dot);
     for (int64_t k = 1;; ++k) {
         name = base + "-" + std::to_string(k) + ext;
         if (!std::filesystem::exists(name, ec)) return;

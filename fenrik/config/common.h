@@ -58,6 +58,13 @@ std::string GetDefaultColorRGB(int n);
 
 void GenerateUniqueFileName(const std::string& fileName, std::string& name);
 
+// Where a file name's extension begins: at the last dot of its last part, a
+// leading dot included, so that ".bin" is all extension; the name's length
+// when it has none.
+size_t ExtensionStart(const std::string& fileName);
+// The name with its extension (as above) replaced by `extension`.
+std::string ChangeFileExt(const std::string& fileName, const std::string& extension);
+
 // Last character of the extension as a digit; -1 when there is none.
 int32_t ExtractProcessNumber(const std::string& fileName);
 

@@ -500,7 +500,7 @@ bool TConfiguration::ChangedSinceSeen(const std::string& FileName) const {
     return error != port::FileError::None || !seen->second || *seen->second != bytes;
 }
 
-bool TConfiguration::ReadChecked(const std::string& FileName) {
+bool TConfiguration::ReadChecked(const std::string& FileName, const std::string& instead) {
     std::string why, bytes;
     const port::FileError error = port::ReadFile(FileName, bytes, port::kMaxSettingsBytes);
     IniFile ini;
@@ -525,7 +525,8 @@ bool TConfiguration::ReadChecked(const std::string& FileName) {
         guards_[key] = Guard{true, why};
         const std::string own = ProgramPath() + ".ads";
         std::error_code ec;
-        const std::string next = key == GuardKey(own) ? "the default configuration"
+        const std::string next = !instead.empty()       ? instead
+                                 : key == GuardKey(own) ? "the default configuration"
                                  : std::filesystem::is_regular_file(own, ec)
                                      ? own
                                      : "the default configuration, saved as " + own;
@@ -561,6 +562,17 @@ bool TConfiguration::LoadFromFile(std::string& FileName) {
     if (!std::filesystem::exists(own, ec)) Seen(own, std::nullopt);
     LoadFromIni(IniFile(), false);
     return true;
+}
+
+bool TConfiguration::LoadChosenFile(std::string& FileName) {
+    // A name that is no file falls back as a missing one does.
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(FileName, ec)) {
+        LoadFromFile(FileName);
+        return true;
+    }
+    // Nothing of a refused file has been read: what the user had stays.
+    return ReadChecked(FileName, "the configuration it has");
 }
 
 bool TConfiguration::LoadFromIni(const IniFile& ini, bool fileThere) {

@@ -154,6 +154,10 @@ public:
     // last line cut off, a value cut at the INI limit) is loaded with a
     // message, and its first save asks before replacing it.
     bool LoadFromFile(std::string& FileName);
+    // A file the user chose to load while a configuration is in use: false
+    // when it is refused, which leaves the configuration as it is, with a
+    // message. A name that is no file is loaded as LoadFromFile loads it.
+    bool LoadChosenFile(std::string& FileName);
     // The reading itself; `fileThere` tells whether a version text counts.
     // False, reading nothing, when the user refused the file's version.
     bool LoadFromIni(const IniFile& ini, bool fileThere);
@@ -171,8 +175,10 @@ public:
     std::string SaveText(bool IsDefault) const;
 
 private:
-    // Reads and checks one existing file: false when it is refused.
-    bool ReadChecked(const std::string& FileName);
+    // Reads and checks one existing file: false when it is refused. `instead`
+    // is what the message of a refusal says Fenrik goes on with; empty: the
+    // program's own file.
+    bool ReadChecked(const std::string& FileName, const std::string& instead = {});
     // Files of this session that a save must not replace silently: refused
     // ones never, partly read ones only when the user agrees. Keyed by
     // their absolute path.

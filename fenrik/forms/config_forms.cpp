@@ -615,13 +615,13 @@ DisplayWindow NewDisplayWindow(const TConfiguration& config) {
 std::string FilePathPreview(const FilePathInput& in) {
     std::string directory = MapStoragePath(in.Directory);
     if (!directory.empty() && directory.back() != '/') directory.push_back('/');
-    std::filesystem::path base(directory + in.Filename);
+    std::string base = directory + in.Filename;
     if (in.FormatPosition == 1)
-        base.replace_extension(".dat");
+        base = ChangeFileExt(base, ".dat");
     else if (in.UseDefaultExt && (in.FormatPosition == 0 || in.FormatPosition == 2))
-        base.replace_extension("." + (in.FormatPosition == 0 ? in.ASCIIExt : in.BinaryExt));
-    const std::string stem = (base.parent_path() / base.stem()).string();
-    return stem + (in.Timestamp ? "-" + in.Today : std::string()) + "-0" + base.extension().string();
+        base = ChangeFileExt(base, "." + (in.FormatPosition == 0 ? in.ASCIIExt : in.BinaryExt));
+    const size_t dot = ExtensionStart(base);
+    return base.substr(0, dot) + (in.Timestamp ? "-" + in.Today : std::string()) + "-0" + base.substr(dot);
 }
 
 std::string TodayText() {

@@ -80,7 +80,7 @@ void TMainForm::ActLoadConfigExecute() {
     const QString name = AskOpenFile(ToQ(GConfigFileName));
     if (name.isEmpty()) return;
     std::string file = FromQ(name);
-    GConfiguration.LoadFromFile(file);
+    if (!GConfiguration.LoadChosenFile(file)) return;
     GConfigFileName = file;
     DefaultConfigLoaded = false;
     ApplyLoaded();
@@ -160,7 +160,7 @@ void TMainForm::MDefaultConfigEntryClick(int tag) {
     std::string file = ProgramFolder() + "Config/" + DefaultConfigFiles[size_t(tag - 1)];
     const std::string cpu = GConfiguration.Process.CPU;
     const int32_t device = GConfiguration.Process.DeviceNo;
-    GConfiguration.LoadFromFile(file);
+    if (!GConfiguration.LoadChosenFile(file)) return;
     if (!DefaultConfigSaveForm) DefaultConfigSaveForm = std::make_unique<TDefaultConfigSaveForm>(this);
     DefaultConfigSaveForm->SetConfigInfo(GConfiguration.ConfigName, GConfiguration.ConfigGroup);
     DefaultConfigSaveForm->EDFilename->setText(ToQ(std::filesystem::path(file).stem().string()));

@@ -3,6 +3,7 @@
 #include "configuration.h"
 #include "form_support.h"
 #include "main_window.h"
+#include "port.h"
 
 #include <QDateTime>
 #include <QFileInfo>
@@ -182,9 +183,18 @@ bool TPrintPreviewForm::PrintTo(QPrinter& printer) {
         PaintPage(p, page, printer.resolution() / 25.4, printer.resolution() / 25.4, job_);
         p.end();
     }
-    if (printer.printerState() != QPrinter::Error) return true;
-    // A page that went nowhere would otherwise pass for printed.
+    // A page that went nowhere, or was cut short, would otherwise pass for printed.
     const QString file = printer.outputFileName();
+    if (printer.printerState() != QPrinter::Error) {
+        if (file.isEmpty()) return true;
+        const port::PrintedFile written = port::CheckPrintedFile(FromQ(file));
+        if (written == port::PrintedFile::Whole) return true;
+        ShowError("Nothing was printed to " + FromQ(file) + ": " +
+                  (written == port::PrintedFile::CutDiskFull ? "the disk is full"
+                                                             : "it could not be written whole") +
+                  ".");
+        return false;
+    }
     if (file.isEmpty()) {
         ShowError("The printer " + FromQ(printer.printerName()) +
                   " did not take the page: nothing was printed.");

@@ -82,9 +82,19 @@ void COrvelMainFrame::OnOpenAllIncludes() {
 }
 
 void COrvelMainFrame::OnEditReplace() {
-    if (!m_replace) m_replace = new CReplaceDialog([this] { return GetActiveSourceView(); }, this);
+    if (!m_replace) {
+        m_replace = new CReplaceDialog([this] { return GetActiveSourceView(); }, this);
+        connect(m_replace, &CReplaceDialog::searched, this,
+                [this](const QString& text, bool matchCase, bool word) {
+                    m_findText = text;
+                    m_findCase = matchCase;
+                    m_findWord = word;
+                });
+    }
     if (COrvel2View* v = GetActiveSourceView(); v && v->textCursor().hasSelection())
         m_replace->FindEdit()->setText(v->textCursor().selectedText());
+    else if (!m_findText.isEmpty())
+        m_replace->FindEdit()->setText(m_findText);
     m_replace->show();
     m_replace->raise();
     m_replace->activateWindow();

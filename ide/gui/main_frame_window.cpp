@@ -270,13 +270,14 @@ void COrvelMainFrame::CreateActions() {
                                              QLineEdit::Normal, m_findText, &ok);
         if (!ok || text.isEmpty()) return;
         m_findText = text;
+        m_findCase = m_findWord = false;
         if (!v->SearchText(text, false, false))
             ShowStatusText(Tr("Text not found: ", "Text nicht gefunden: ") + text);
     });
     findAction->setShortcut(QKeySequence::Find);
     QAction* findNext = edit->addAction("F&ind Next", this, [this] {
         COrvel2View* v = GetActiveSourceView();
-        if (v && !m_findText.isEmpty() && !v->SearchText(m_findText, false, false))
+        if (v && !m_findText.isEmpty() && !v->SearchText(m_findText, m_findCase, m_findWord))
             ShowStatusText(Tr("Text not found: ", "Text nicht gefunden: ") + m_findText);
     });
     findNext->setShortcut(QKeySequence(Qt::Key_F3));
@@ -680,10 +681,10 @@ bool COrvelMainFrame::PrintActiveTo(QPrinter& printer) {
     if (!v) return false;
     v->Highlighter()->HighlightAll();
     v->print(&printer);
-    if (printer.printerState() != QPrinter::Error) return true;
-    // The print says nothing of a failure itself: without this box a file
-    // that was never written passes for printed.
+    // The print says nothing of a failure itself: without these boxes a file
+    // that was never written, or was cut short, passes for printed.
     const QString file = printer.outputFileName();
+    if (printer.printerState() != QPrinter::Error) return file.isEmpty() || PrintedWhole(file);
     if (file.isEmpty()) {
         ShowMessage(this,
                     Tr("The printer %1 did not take the document: nothing was printed.",
@@ -704,12 +705,35 @@ bool COrvelMainFrame::PrintActiveTo(QPrinter& printer) {
     return false;
 }
 
+bool COrvelMainFrame::PrintedWhole(const QString& file) {
+    const port::PrintedFile written = port::CheckPrintedFile(file.toStdString());
+    if (written == port::PrintedFile::Whole) return true;
+    ShowMessage(
+        this,
+        Tr("Nothing was printed to %1: %2.", "Nichts wurde nach %1 gedruckt: %2.")
+            .arg(QDir::toNativeSeparators(file),
+                 written == port::PrintedFile::CutDiskFull
+                     ? Tr("the disk is full", "der Datenträger ist voll")
+                     : Tr("it could not be written whole", "sie konnte nicht ganz geschrieben werden")),
+        MessageKind::Error);
+    return false;
+}
+
 void COrvelMainFrame::OnFilePrintPreview() {
     COrvel2View* v = GetActiveSourceView();
     if (!v) return;
     v->Highlighter()->HighlightAll();
     QPrintPreviewDialog preview(&Printer(), this);
-    connect(&preview, &QPrintPreviewDialog::paintRequested, v, [v](QPrinter* p) { v->print(p); });
+    connect(&preview, &QPrintPreviewDialog::paintRequested, v, [this, v](QPrinter* p) {
+        // The preview's pages go to no file; only its Print writes one.
+        const std::string file = p->outputFileName().toStdString();
+        std::error_code ec;
+        const auto before = std::filesystem::last_write_time(file, ec);
+        const bool existed = !ec;
+        v->print(p);
+        const auto after = std::filesystem::last_write_time(file, ec);
+        if (!file.empty() && !ec && (!existed || after != before)) PrintedWhole(p->outputFileName());
+    });
     preview.exec();
 }
 

@@ -192,6 +192,8 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
+    // False, said in a box, when a print to `file` was cut short.
+    bool PrintedWhole(const QString& file);
     void CreateActions();
     void CreateBars();
     void RebuildRecentMenu();
@@ -235,7 +237,10 @@ private:
     std::unique_ptr<COrvel2Projekt> m_project;
     std::unique_ptr<CBuildRunner> m_runner;
     int m_untitledCount = 0;
+    // The last search, from Find or from the Replace dialog: Find Next goes
+    // on with it, and the Replace dialog opens with its text.
     QString m_findText;
+    bool m_findCase = false, m_findWord = false;
     QString m_statusText;    // the message a status tip gives way to again
     QString m_passingStatus; // a ShowPassingStatusText text while it stands
     bool m_checkingDisk = false;

@@ -54,6 +54,7 @@ bool CReplaceDialog::FindNext() {
     COrvel2View* v = m_view();
     m_status->clear();
     if (!v || m_find->text().isEmpty()) return false;
+    emit searched(m_find->text(), m_case->isChecked(), m_word->isChecked());
     if (v->SearchText(m_find->text(), m_case->isChecked(), m_word->isChecked())) return true;
     NotFound();
     return false;
@@ -82,6 +83,7 @@ int CReplaceDialog::ReplaceAll() {
     COrvel2View* v = m_view();
     m_status->clear();
     if (!v || m_find->text().isEmpty()) return 0;
+    emit searched(m_find->text(), m_case->isChecked(), m_word->isChecked());
     QTextDocument::FindFlags flags;
     if (m_case->isChecked()) flags |= QTextDocument::FindCaseSensitively;
     if (m_word->isChecked()) flags |= QTextDocument::FindWholeWords;

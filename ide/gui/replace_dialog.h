@@ -31,6 +31,10 @@ public:
     // Replaces every match; the number of them.
     int ReplaceAll();
 
+signals:
+    // Each search of the dialog, for Find Next to go on with.
+    void searched(const QString& text, bool matchCase, bool wholeWord);
+
 private:
     bool SelectionMatches(const COrvel2View& view) const;
     void NotFound();

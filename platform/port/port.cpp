@@ -274,6 +274,30 @@ int RenameChecked(const char* from, const char* to, bool toExisted) {
 
 } // namespace
 
+PrintedFile CheckPrintedFile(const std::filesystem::path& path) {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(std::filesystem::symlink_status(path, ec)))
+        return PrintedFile::Whole;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0) return PrintedFile::Whole;
+    // The end of a PDF is "%%EOF" and a line end; a little room for more.
+    char tail[32] = {};
+    ssize_t n = 0;
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && st.st_size > 0) {
+        const off_t from = st.st_size > off_t(sizeof tail) ? st.st_size - off_t(sizeof tail) : 0;
+        n = ::pread(fd, tail, sizeof tail, from);
+    }
+    ::close(fd);
+    if (n > 0 && std::string_view(tail, size_t(n)).find("%%EOF") != std::string_view::npos)
+        return PrintedFile::Whole;
+    const std::filesystem::space_info space =
+        std::filesystem::space(path.parent_path().empty() ? "." : path.parent_path(), ec);
+    const bool full = !ec && space.available < 4096;
+    std::filesystem::remove(path, ec);
+    return full ? PrintedFile::CutDiskFull : PrintedFile::Cut;
+}
+
 RemoveResult RemoveOwnFile(const std::filesystem::path& path, std::string* why) {
     struct stat st {};
     if (::lstat(path.c_str(), &st) != 0) {
@@ -421,9 +445,7 @@ StaleTemporaries RemoveStaleTemporaries(const std::filesystem::path& path) {
     return found;
 }
 
-namespace {
-
-} // namespace
+namespace {} // namespace
 
 namespace {
 

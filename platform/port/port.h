@@ -70,6 +70,13 @@ enum class RemoveResult { Removed, Missing, Kept, Failed };
 // Kept and Failed `why` gets a reason that names the path ("cannot remove
 // x.ERR: it is a device").
 RemoveResult RemoveOwnFile(const std::filesystem::path& path, std::string* why = nullptr);
+// What a print to a PDF file left: a write that failed on the way (a full
+// disk) cuts the file short, and the print says nothing of it. The file
+// counts as whole when it ends as a PDF does ("%%EOF") or is no regular file.
+enum class PrintedFile { Whole, CutDiskFull, Cut };
+// Checks the file; a cut one is removed (a link is left as it is).
+PrintedFile CheckPrintedFile(const std::filesystem::path& path);
+
 // Renames `from` to `to` where `to` is missing, a regular file or a link
 // (the link is replaced); anything else at `to` stays and the rename is
 // refused with a reason ("cannot write x.T91: it is a device").

@@ -221,6 +221,33 @@ TEST_F(Recording, ExtendedNamesAndOverwrittenFiles) {
     EXPECT_EQ(Files(), (std::vector<std::string>{"Data-4.dat", "Data-5.dat", "Data-6.dat"}));
 }
 
+// A name that is only an extension, or none at all, gets the counter in front
+// of the extension, as the recording form's preview shows: no hidden file.
+TEST_F(Recording, ANameWithoutAStemGetsTheCounterBeforeItsExtension) {
+    const struct {
+        const char* name;
+        bool defaultExt, dated;
+        const char* file;
+    } cases[] = {{"", true, false, "-0.csv"},
+                 {"", true, true, "-2024-05-01-0.csv"},
+                 {".dat", false, false, "-0.dat"},
+                 {".dat", true, false, "-0.csv"},
+                 {"Data.dat", true, false, "Data-0.csv"},
+                 {"Data", false, false, "Data-0"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        GConfiguration.Storage.Filename = c.name;
+        GConfiguration.Storage.UseDefaultFileExt = c.defaultExt;
+        GConfiguration.Storage.ExtendFilename = c.dated;
+        Start();
+        Passes(0, 10, 10);
+        Stop();
+        EXPECT_EQ(Files(), std::vector<std::string>{c.file});
+        for (const auto& f : Files())
+            std::filesystem::remove(dir / f);
+    }
+}
+
 // The ring takes back only its own recordings: a device, a pipe or a
 // folder that came to stand at the oldest's name stays, and says so.
 TEST_F(Recording, TheRingOfRecordingsRemovesOnlyItsOwnFiles) {

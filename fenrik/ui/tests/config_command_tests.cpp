@@ -283,6 +283,57 @@ TEST_F(ConfigCommands, AFileThatIsNoConfigurationIsAsItWasAfterExit) {
     }
 }
 
+// A file chosen from the menu that is refused (its version cancelled,
+// binary bytes) leaves the configuration in use and its file name as they
+// were, unsaved changes included; so does a default configuration that is
+// refused, without its load form.
+TEST_F(ConfigCommands, ARefusedLoadFromTheMenuKeepsTheConfigurationInUse) {
+    const std::string mine = (dir / "mine.ads").string();
+    ASSERT_TRUE(port::WriteFileBytes(dir / "future.ads",
+                                     "[Version]\r\nVersion=9.9\r\n[Datalogger]\r\nChannels=2\r\n"));
+    ASSERT_TRUE(port::WriteFileBytes(dir / "binary.ads", std::string("\x7f"
+                                                                     "ELF\0\0\x01\x02",
+                                                                     8)));
+    ASSERT_TRUE(port::WriteFileBytes(dir / "Config" / "future.add", "[Version]\r\nVersion=9.9\r\n"));
+    const struct {
+        fs::path file;
+        std::string why;
+        bool fromDefaults = false;
+    } cases[] = {
+        {dir / "future.ads", "its version '9.9' was refused"},
+        {dir / "binary.ads", "it holds binary bytes"},
+        {dir / "Config" / "future.add", "its version '9.9' was refused", true},
+    };
+    w->ActBuildDefaultConfigListExecute();
+    int loadForms = 0;
+    w->RunDefaultConfigLoad = [&loadForms](TDefaultConfigLoadForm&) {
+        ++loadForms;
+        return 0;
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file.string());
+        GConfiguration.SetChannelCount(3);
+        GConfiguration.Process.DataNumber = 7;
+        GConfigFileName = mine;
+        boxes.boxes.clear();
+        boxes.answers = {MessageAnswer::Cancel};
+        if (c.fromDefaults) {
+            w->MDefaultConfigEntryClick(1);
+        } else {
+            w->AskOpenFile = [&](const QString&) { return QString::fromStdString(c.file.string()); };
+            w->ActLoadConfigExecute();
+        }
+        EXPECT_EQ(GConfiguration.ChannelCount, 3);
+        EXPECT_EQ(GConfiguration.Process.DataNumber, 7);
+        EXPECT_EQ(GConfigFileName, mine);
+        ASSERT_FALSE(boxes.Texts().empty());
+        EXPECT_EQ(boxes.Texts().back(), "File " + c.file.string() + " is not loaded: " + c.why +
+                                            ".\r\n\r\nIt is left as it is; Fenrik goes on with the "
+                                            "configuration it has.");
+    }
+    EXPECT_EQ(loadForms, 0);
+}
+
 // A configuration named on the command line that is not there is said,
 // with what Fenrik goes on with; a start naming none says nothing.
 TEST_F(ConfigCommands, ANamedConfigurationThatIsNotThereIsSaid) {

@@ -501,9 +501,8 @@ TEST_F(Dialogs, RecordingFormPreviewChecksAndEnabling) {
     EXPECT_EQ(messages.boxes.size(), 2u);
     TypeAndLeave(form.EDFilename, "");
     EXPECT_EQ(messages.boxes.size(), 2u);
-    // No name: the default extension is all there is of it, as the recorder
-    // forms it.
-    EXPECT_EQ(form.Label2->text(), "/home/tester/.bin-0");
+    // No name: the counter and the extension, as the recorder forms it.
+    EXPECT_EQ(form.Label2->text(), "/home/tester/-0.bin");
 
     form.CXPretrigger->setChecked(true);
     TypeAndLeave(form.EDPretriggerTime, "-1");

@@ -12,7 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <filesystem>
+#include <sys/resource.h>
 #include <unistd.h>
 
 using namespace fenrik;
@@ -96,8 +98,8 @@ TEST_F(PrintPage, AHiddenChartDrawsNoBitmapAndAPdfGetsThePage) {
     std::filesystem::remove(pdf);
 }
 
-// Print that put the page nowhere says where it went and why; a page
-// written says nothing.
+// Print that put the page nowhere, or cut it short (a full disk, here a
+// file size limit), says where it went and why; a page written says nothing.
 TEST_F(PrintPage, APrintThatWroteNothingIsSaid) {
     MessageRecorder boxes;
     ScopedMessageService scope{&boxes};
@@ -105,12 +107,15 @@ TEST_F(PrintPage, APrintThatWroteNothingIsSaid) {
     std::filesystem::create_directories(dir);
     struct Case {
         std::filesystem::path file;
-        std::string box; // empty: none
+        std::string box;  // empty: none
+        rlim_t limit = 0; // the largest file this process may write; 0: none
     };
     const Case cases[] = {
         {dir / "page.pdf", ""},
         {dir / "none/page.pdf", "Nothing was printed to " + (dir / "none/page.pdf").string() +
                                     ": the folder " + (dir / "none").string() + " does not exist."},
+        {dir / "cut.pdf",
+         "Nothing was printed to " + (dir / "cut.pdf").string() + ": it could not be written whole.", 1000},
     };
     TPrintPreviewForm form;
     form.Prepare(0, "", true, false, {"1.0", "2.0"}, QImage());
@@ -120,7 +125,18 @@ TEST_F(PrintPage, APrintThatWroteNothingIsSaid) {
         QPrinter printer;
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(QString::fromStdString(c.file.string()));
-        EXPECT_EQ(form.PrintTo(printer), c.box.empty());
+        rlimit before{};
+        getrlimit(RLIMIT_FSIZE, &before);
+        void (*previous)(int) = std::signal(SIGXFSZ, SIG_IGN);
+        if (c.limit) {
+            rlimit limit = before;
+            limit.rlim_cur = c.limit;
+            ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
+        }
+        const bool printed = form.PrintTo(printer);
+        setrlimit(RLIMIT_FSIZE, &before);
+        std::signal(SIGXFSZ, previous);
+        EXPECT_EQ(printed, c.box.empty());
         EXPECT_EQ(boxes.Texts(),
                   c.box.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.box});
         EXPECT_EQ(std::filesystem::exists(c.file), c.box.empty());

@@ -37,6 +37,7 @@
 #include <QDockWidget>
 #include <QElapsedTimer>
 #include <QImage>
+#include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -62,6 +63,7 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -70,6 +72,7 @@
 #include <map>
 #include <set>
 #include <stdexcept>
+#include <sys/resource.h>
 #include <thread>
 #include <unistd.h>
 
@@ -1038,13 +1041,18 @@ TEST_F(WindowTest, APrintThatWroteNothingIsSaid) {
     const fs::path folder = m_dir / "none";
     struct Case {
         fs::path file;
-        QString box; // empty: none
+        QString box;      // empty: none
+        rlim_t limit = 0; // the largest file this process may write (a full disk); 0: none
     };
     const Case cases[] = {
         {m_dir / "prog.pdf", {}},
         {folder / "prog.pdf",
          QString::fromStdString("Nothing was printed to " + (folder / "prog.pdf").string() + ": the folder " +
                                 folder.string() + " does not exist.")},
+        {m_dir / "cut.pdf",
+         QString::fromStdString("Nothing was printed to " + (m_dir / "cut.pdf").string() +
+                                ": it could not be written whole."),
+         1000},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file.string());
@@ -1052,10 +1060,63 @@ TEST_F(WindowTest, APrintThatWroteNothingIsSaid) {
         QPrinter printer;
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(QString::fromStdString(c.file.string()));
-        EXPECT_EQ(m_frame->PrintActiveTo(printer), c.box.isEmpty());
+        rlimit before{};
+        getrlimit(RLIMIT_FSIZE, &before);
+        void (*previous)(int) = std::signal(SIGXFSZ, SIG_IGN);
+        if (c.limit) {
+            rlimit limit = before;
+            limit.rlim_cur = c.limit;
+            ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
+        }
+        const bool printed = m_frame->PrintActiveTo(printer);
+        setrlimit(RLIMIT_FSIZE, &before);
+        std::signal(SIGXFSZ, previous);
+        EXPECT_EQ(printed, c.box.isEmpty());
         EXPECT_EQ(g_boxes, c.box.isEmpty() ? std::vector<QString>{} : std::vector<QString>{c.box});
         EXPECT_EQ(fs::exists(c.file), c.box.isEmpty());
     }
+
+    // The Print of the preview is said the same; its pages on screen are no print.
+    const fs::path cut = m_dir / "preview.pdf";
+    QPrinter& printer = m_frame->Printer();
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(QString::fromStdString(cut.string()));
+    ASSERT_TRUE(port::WriteFileBytes(cut, "an older file"));
+    g_boxes.clear();
+    QTimer::singleShot(0, [] {
+        auto* preview = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(preview, nullptr);
+        preview->reject();
+    });
+    m_frame->OnFilePrintPreview();
+    EXPECT_TRUE(g_boxes.empty());
+    EXPECT_EQ(ReadBytes(cut), "an older file");
+    rlimit before{};
+    getrlimit(RLIMIT_FSIZE, &before);
+    void (*previous)(int) = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit = before;
+    limit.rlim_cur = 1000;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
+    QTimer::singleShot(0, [] {
+        QWidget* preview = QApplication::activeModalWidget();
+        ASSERT_NE(preview, nullptr);
+        QAction* print = nullptr;
+        for (QAction* a : preview->findChildren<QAction*>())
+            if (a->text().remove('&') == QStringLiteral("Print")) print = a;
+        ASSERT_NE(print, nullptr);
+        QTimer::singleShot(0, [] {
+            auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            dialog->accept();
+        });
+        print->trigger();
+    });
+    m_frame->OnFilePrintPreview();
+    setrlimit(RLIMIT_FSIZE, &before);
+    std::signal(SIGXFSZ, previous);
+    EXPECT_EQ(g_boxes, std::vector<QString>{QString::fromStdString("Nothing was printed to " + cut.string() +
+                                                                   ": it could not be written whole.")});
+    EXPECT_FALSE(fs::exists(cut));
 }
 
 TEST_F(WindowTest, MakeBinFileWritesTheProcessImage) {
@@ -1976,6 +2037,44 @@ TEST_F(WindowTest, TheReplaceDialogHasAnAccessKeyPerControl) {
     }
     g_LanguageEnglish = 1;
     UseQtTranslations();
+}
+
+// Find, Replace and Find Next share one search: the Replace dialog opens with
+// what Find looked for, and F3 goes on with the Replace dialog's last text and
+// its options.
+TEST_F(WindowTest, FindReplaceAndFindNextShareTheLastSearch) {
+    port::WriteFileBytes(m_dir / "find.bas", "A = 1\r\nB = 2\r\nb = 3\r\nA = 4\r\nB = 5\r\n");
+    CChildFrame* f = Open(m_dir / "find.bas");
+    ASSERT_NE(f, nullptr);
+    COrvel2View* view = f->View();
+    const auto action = [this](const QString& text) {
+        for (QAction* a : m_frame->findChildren<QAction*>())
+            if (a->text() == text) return a;
+        return static_cast<QAction*>(nullptr);
+    };
+    QTimer::singleShot(0, [] {
+        auto* d = qobject_cast<QInputDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(d, nullptr);
+        d->setTextValue(QStringLiteral("A"));
+        d->accept();
+    });
+    action(QStringLiteral("&Find..."))->trigger();
+    EXPECT_EQ(view->textCursor().blockNumber(), 0);
+
+    view->moveCursor(QTextCursor::Start);
+    action(QStringLiteral("R&eplace..."))->trigger();
+    CReplaceDialog* replace = m_frame->ReplaceDialog();
+    ASSERT_NE(replace, nullptr);
+    EXPECT_EQ(replace->FindEdit()->text(), QStringLiteral("A"));
+    replace->FindEdit()->setText(QStringLiteral("B"));
+    replace->MatchCase()->setChecked(true);
+    ASSERT_TRUE(replace->FindNext());
+    EXPECT_EQ(view->textCursor().blockNumber(), 1);
+    replace->hide();
+    // The next "B" in its case, past the "b".
+    action(QStringLiteral("F&ind Next"))->trigger();
+    EXPECT_EQ(view->textCursor().blockNumber(), 4);
+    EXPECT_EQ(view->textCursor().selectedText(), QStringLiteral("B"));
 }
 
 // Each colouring class is drawn in its own colour of the profile: a string,
