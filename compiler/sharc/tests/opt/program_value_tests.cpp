@@ -1217,6 +1217,25 @@ TEST_F(ProgramValues, DoubleComparesOfExpressionsBuild) {
 
 namespace {
 
+// A DOUBLE has no power and no bit operators: each is refused with the
+// message for a type not permitted, at its line, in an assignment and in a
+// compare; "^" went on to the FLOAT power's routine and its code could not
+// be assembled.
+TEST_F(ProgramValues, DoubleOperatorsADoubleCannotComputeAreRefused) {
+    const std::string head = "DIM D1 AS DOUBLE\nDIM D2 AS DOUBLE\n";
+    for (const char* statement :
+         {"D2 = D1 ^ 2", "D2 = D1 ^ D2", "D2 = 2.0 ^ D1", "D2 = (D1 + D2) ^ 2", "D2 = ABSD(D1) ^ 0.5",
+          "D2 = D1 AND D2", "D2 = D1 OR 1.0", "D2 = D1 XOR D1", "IF (D1 ^ 2 > D2) THEN\nPAR_10 = 1\nENDIF"})
+        for (int processor : {21062, 21160}) {
+            std::string failure;
+            Event(DoubleImport(processor) + head, "D1 = PAR_1\n" + std::string(statement) + "\n", processor,
+                  0, failure);
+            EXPECT_TRUE(StartsWith(failure, "In this case the used data type is not permitted. ["))
+                << statement << " on the " << processor << ": " << failure;
+            EXPECT_EQ(std::count(failure.begin(), failure.end(), '\n'), 1) << statement << ": " << failure;
+        }
+}
+
 std::string Nest(const std::string& open, const std::string& close, int depth, const std::string& leaf) {
     std::string text = leaf;
     for (int k = 0; k < depth; ++k)
