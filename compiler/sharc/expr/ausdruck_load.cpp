@@ -125,6 +125,17 @@ bool IsConstantIndex_adsp(const std::string& index) {
            t.find_first_not_of("0123456789ABCDEFH.") == std::string::npos;
 }
 
+std::string ConstantIndexOffset_adsp(const std::string& index, bool doubled) {
+    // A number with a decimal point makes the index a FLOAT line of its own,
+    // which is cut toward zero as every INTEGER line computed in FLOAT is.
+    if (index.find('.') != std::string::npos) {
+        const long long k = TruncateToInt32(static_cast<float>(port::StrToDouble(RemoveBlanks(index))));
+        return FormatIntegerConstant_adsp(std::to_string(doubled ? 2 * k : k));
+    }
+    return doubled ? FormatIntegerConstant_adsp(std::to_string(2ll * ParseNumberLiteral(index)))
+                   : FormatIntegerConstant_adsp(index);
+}
+
 std::string EmitDataBoundsCheck_adsp(const std::string& m, const std::string& b, bool doubled) {
     std::string v = AllocRRegister_adsp(1);
     std::string c = AllocRRegister_adsp(1);
@@ -628,10 +639,7 @@ std::string CAusdruck_adsp::LoadDataElement(int wantedType, const std::string& t
         takeBase(port::Atoi32(n));
         if (RemoveBlanks(index).empty()) RaiseCompileError(79);
         if (IsConstantIndex_adsp(index)) {
-            std::string e = doubled
-                                ? FormatIntegerConstant_adsp(std::to_string(2ll * ParseNumberLiteral(index)))
-                                : FormatIntegerConstant_adsp(index);
-            code += m + " = " + e + " ;\n" + baseLine;
+            code += m + " = " + ConstantIndexOffset_adsp(index, doubled) + " ;\n" + baseLine;
         } else {
             std::string x = AllocRRegister_adsp(1);
             code += CompileIntegerExpression_adsp(index, x, m_ProcessorCode);

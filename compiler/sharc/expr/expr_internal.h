@@ -54,6 +54,9 @@ std::string FForm_adsp(const std::string& reg);
 std::string RForm_adsp(const std::string& reg);
 // A DATA index text that is a plain number (decimal, ...H, ...B).
 bool IsConstantIndex_adsp(const std::string& index);
+// The offset text of a DATA element whose index is one number, doubled
+// where each element takes two addresses.
+std::string ConstantIndexOffset_adsp(const std::string& index, bool doubled);
 
 // Exact signed division by a constant: q = X / divisor truncated toward zero
 // for every 32-bit X. A power of two (in magnitude) adds divisor-1 to a

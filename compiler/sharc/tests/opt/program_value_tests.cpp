@@ -206,6 +206,13 @@ TEST_F(ProgramValues, EdgesOfTheSource) {
          "DATA_1[9 XOR 8] = 3\nPAR_10 = DATA_1[1]\nPAR_11 = DATA_1[9]\n",
          {},
          {{10, 3}, {11, 0}}},
+        // An index of one number with a decimal point is a FLOAT line, cut
+        // toward zero; the 21062 took the number's text for the offset.
+        {"DATA index of a number with a decimal point",
+         "GLOBAL DATA_1[16] AS INTEGER\n",
+         "DATA_1[1] = 4\nDATA_1[2.5] = 7\nPAR_10 = DATA_1[2]\nPAR_11 = DATA_1[1.75]\nPAR_12 = DATA_1[2.0]\n",
+         {},
+         {{10, 7}, {11, 4}, {12, 7}}},
         {"DATA index in an 8-element structure",
          "GLOBAL DATA_1[8] AS INTEGER\n",
          "DATA_1[63615 AND 7] = 5\nPAR_10 = DATA_1[7]\n",
@@ -2083,6 +2090,236 @@ TEST_F(ProgramValues, DoubleNestsKeepTheirValues) {
                     else
                         EXPECT_EQ(DoubleAt(m, m.symbols["@DLN@LDD1"]), row.expected) << road;
                 }
+}
+
+} // namespace
+
+namespace {
+
+// A node of a line that mixes INTEGER and FLOAT: its text, and whether it
+// holds a FLOAT number or variable, which makes the whole line FLOAT.
+struct MixedNode {
+    enum Kind { Number, Input, FloatInput, Binary, Negate, Absi, Element } kind = Number;
+    std::string text; // a number's text or an operator
+    double value = 0; // a number's value, an input's index
+    std::vector<MixedNode> parts;
+};
+
+// Random lines of INTEGER and FLOAT inputs and numbers: a FLOAT number or
+// variable anywhere in an assignment to an INTEGER, or on either side of a
+// compare, makes it compute in FLOAT, its INTEGER divisions too, and the
+// INTEGER result is cut toward zero; the argument of ABSI and a DATA index
+// are INTEGER lines of their own. Every value is exact in single precision,
+// so that the folds in double and the run-time FLOAT operations agree.
+class RandomMixedProcess {
+public:
+    explicit RandomMixedProcess(uint32_t seed) : m_rng(seed) {
+        for (int n = 1; n <= kInputs; ++n) {
+            m_ints[n] = Pick(129) - 64;
+            m_case.inputs.push_back({n, m_ints[n]});
+        }
+        for (int n = 1; n <= kFloats; ++n)
+            floats[n] = static_cast<float>(Pick(161) - 80) / 8.0f;
+        m_case.declarations = "GLOBAL DATA_1[16] AS INTEGER\n";
+        for (int k = 0; k < 16; ++k) {
+            m_data[k] = Pick(41) - 20;
+            m_case.statements += "DATA_1[" + std::to_string(k) + "] = " + std::to_string(m_data[k]) + "\n";
+        }
+        int par = kFirstOutput;
+        for (int n = 0; n < kStatements; ++n) {
+            double value = 0;
+            if (Pick(3) == 0) {
+                MixedNode a, b;
+                bool floating = false;
+                do {
+                    a = Expression(2), b = Pick(2) ? Leaf() : Expression(1);
+                    floating = Floating(a) || Floating(b);
+                } while (!Value(a, floating, value) || !Value(b, floating, value));
+                double va = 0, vb = 0;
+                Value(a, floating, va);
+                Value(b, floating, vb);
+                const int relation = Pick(6);
+                m_case.statements += "IF (" + Text(a) + " " + tarvo_test::kRelations[relation] + " " +
+                                     Text(b) + ") THEN\nPAR_" + std::to_string(par) + " = 1\nELSE\nPAR_" +
+                                     std::to_string(par) + " = 2\nENDIF\n";
+                m_case.outputs.push_back({par++, tarvo_test::RelationHolds(relation, va, vb) ? 1 : 2});
+            } else if (Pick(4) == 0) {
+                // A FLOAT target: the line is FLOAT whatever it holds.
+                MixedNode t;
+                do
+                    t = Expression(3);
+                while (!Value(t, true, value));
+                m_case.statements += "FPAR_" + std::to_string(par) + " = " + Text(t) + "\n";
+                fparOutputs.push_back({par++, static_cast<float>(value)});
+            } else {
+                MixedNode t;
+                do
+                    t = Expression(3);
+                while (!Value(t, Floating(t), value));
+                m_case.statements += "PAR_" + std::to_string(par) + " = " + Text(t) + "\n";
+                m_case.outputs.push_back({par++, static_cast<int32_t>(std::trunc(value))});
+            }
+        }
+        m_case.name = "random mixed lines " + std::to_string(seed) + ":\n" + m_case.statements;
+    }
+    const Case& Get() const { return m_case; }
+
+    static constexpr int kInputs = 4, kFloats = 2, kStatements = 12, kFirstOutput = 20;
+    float floats[kFloats + 1] = {};
+    std::vector<std::pair<int, float>> fparOutputs;
+
+private:
+    int Pick(int n) { return static_cast<int>(m_rng() % static_cast<uint32_t>(n)); }
+
+    MixedNode Leaf() {
+        static const std::pair<const char*, double> kNumbers[] = {
+            {"0.5", 0.5}, {"0.25", 0.25}, {"1.5", 1.5}, {"2.5", 2.5}, {"(-0.75)", -0.75}, {"0.125", 0.125},
+            {"2", 2},     {"3", 3},       {"7", 7},     {"1", 1},     {"(-2)", -2},       {"10", 10}};
+        switch (Pick(6)) {
+        case 0:
+        case 1: {
+            const auto& [t, v] = kNumbers[Pick(12)];
+            return {MixedNode::Number, t, v, {}};
+        }
+        case 2:
+            return {MixedNode::FloatInput, "", static_cast<double>(1 + Pick(kFloats)), {}};
+        default:
+            return {MixedNode::Input, "", static_cast<double>(1 + Pick(kInputs)), {}};
+        }
+    }
+    MixedNode Expression(int depth) {
+        if (depth == 0 || Pick(5) == 0) return Leaf();
+        switch (Pick(10)) {
+        case 0:
+            return {MixedNode::Negate, "", 0, {Expression(depth - 1)}};
+        case 1:
+            return {MixedNode::Absi, "", 0, {Expression(depth - 1)}};
+        case 2:
+            return {MixedNode::Element, "", 0, {Expression(depth - 1)}};
+        case 3: {
+            // A division by a number, which becomes a product by its reciprocal.
+            static const std::pair<const char*, double> kDivisors[] = {
+                {"2", 2}, {"4", 4}, {"0.5", 0.5}, {"8", 8}};
+            const auto& [t, v] = kDivisors[Pick(4)];
+            return {MixedNode::Binary, "/", 0, {Expression(depth - 1), {MixedNode::Number, t, v, {}}}};
+        }
+        default: {
+            static const char* const kOps[] = {"+", "-", "*"};
+            return {MixedNode::Binary, kOps[Pick(3)], 0, {Expression(depth - 1), Expression(depth - 1)}};
+        }
+        }
+    }
+    static bool Floating(const MixedNode& n) {
+        if (n.kind == MixedNode::FloatInput) return true;
+        if (n.kind == MixedNode::Number) return n.text.find('.') != std::string::npos;
+        // An ABSI or an index is a line of its own.
+        if (n.kind == MixedNode::Absi || n.kind == MixedNode::Element) return false;
+        for (const MixedNode& p : n.parts)
+            if (Floating(p)) return true;
+        return false;
+    }
+    std::string Text(const MixedNode& n) const {
+        switch (n.kind) {
+        case MixedNode::Number:
+            return n.text;
+        case MixedNode::Input:
+            return "PAR_" + std::to_string(static_cast<int>(n.value));
+        case MixedNode::FloatInput:
+            return "FPAR_" + std::to_string(static_cast<int>(n.value));
+        case MixedNode::Negate:
+            return "(-" + Text(n.parts[0]) + ")";
+        case MixedNode::Absi:
+            return "ABSI(" + Text(n.parts[0]) + ")";
+        case MixedNode::Element:
+            return "DATA_1[" + Text(n.parts[0]) + "]";
+        case MixedNode::Binary:
+            return "(" + Text(n.parts[0]) + " " + n.text + " " + Text(n.parts[1]) + ")";
+        }
+        return {};
+    }
+    // The value in FLOAT or in INTEGER arithmetic; false where a FLOAT value
+    // would not be exact in single precision or an INTEGER one leaves the
+    // range.
+    bool Value(const MixedNode& n, bool floating, double& v) const {
+        double a = 0, b = 0;
+        switch (n.kind) {
+        case MixedNode::Number:
+            v = n.value;
+            break;
+        case MixedNode::Input:
+            v = m_ints[static_cast<int>(n.value)];
+            break;
+        case MixedNode::FloatInput:
+            v = floats[static_cast<int>(n.value)];
+            break;
+        case MixedNode::Negate:
+            if (!Value(n.parts[0], floating, a)) return false;
+            v = -a;
+            break;
+        case MixedNode::Absi:
+        case MixedNode::Element: {
+            // An INTEGER line of its own, cut toward zero.
+            if (!Value(n.parts[0], Floating(n.parts[0]), a)) return false;
+            const int32_t i = static_cast<int32_t>(std::trunc(a));
+            // An index of a FLOAT line cannot be cut to the structure with AND.
+            if (n.kind == MixedNode::Element && (i < 0 || i > 15)) return false;
+            v = n.kind == MixedNode::Absi ? std::abs(i) : m_data[i];
+            break;
+        }
+        case MixedNode::Binary:
+            if (!Value(n.parts[0], floating, a) || !Value(n.parts[1], floating, b)) return false;
+            if (n.text == "+") v = a + b;
+            if (n.text == "-") v = a - b;
+            if (n.text == "*") v = a * b;
+            if (n.text == "/") v = floating ? a / b : std::trunc(a / b);
+            break;
+        }
+        if (std::fabs(v) > 1e6) return false;
+        return !floating || static_cast<double>(static_cast<float>(v)) == v;
+    }
+
+    std::mt19937 m_rng;
+    Case m_case;
+    int32_t m_ints[kInputs + 1] = {};
+    int32_t m_data[16] = {};
+};
+
+TEST_F(ProgramValues, RandomMixedLinesComputeInFloat) {
+    for (uint32_t seed = 1; seed <= uint32_t(tarvo_test::TestRounds(30)); ++seed) {
+        const RandomMixedProcess p(seed);
+        const Case& c = p.Get();
+        for (int processor : {21062, 21160})
+            for (int level : {0, 1, 2})
+                for (int priority : {0, 1}) {
+                    std::string failure;
+                    const Lines event =
+                        Event(c.declarations, c.statements, processor, level, failure, priority);
+                    ASSERT_EQ(failure, "") << c.name;
+                    SharcTextMachine m;
+                    std::string unknown;
+                    ASSERT_TRUE(m.Load(event, unknown)) << unknown << "\n" << c.name;
+                    m.mem[(processor == 21160 ? 0x50131u : 0x30131u)] = kDataBase;
+                    for (const auto& [n, v] : c.inputs)
+                        m.dm[Par(n)] = static_cast<uint32_t>(v);
+                    for (int n = 1; n <= RandomMixedProcess::kFloats; ++n)
+                        m.dm["@KGN@LD@FPAR_" + std::to_string(n)] = std::bit_cast<uint32_t>(p.floats[n]);
+                    ASSERT_TRUE(m.Run()) << m.fault;
+                    std::string inputs;
+                    for (const auto& [n, v] : c.inputs)
+                        inputs += "PAR_" + std::to_string(n) + " = " + std::to_string(v) + "\n";
+                    for (int n = 1; n <= RandomMixedProcess::kFloats; ++n)
+                        inputs +=
+                            "FPAR_" + std::to_string(n) + " = " + port::FormatGcvt(p.floats[n], 9) + "\n";
+                    const std::string road = " on the " + std::to_string(processor) + " at level " +
+                                             std::to_string(level) + ", priority " +
+                                             std::to_string(priority) + ":\n" + inputs + c.name;
+                    for (const auto& [n, v] : c.outputs)
+                        EXPECT_EQ(static_cast<int32_t>(m.dm[Par(n)]), v) << "PAR_" << n << road;
+                    for (const auto& [n, v] : p.fparOutputs)
+                        EXPECT_EQ(std::bit_cast<float>(m.dm["@KGN@LD@FPAR_" + std::to_string(n)]), v)
+                            << "FPAR_" << n << road;
+                }
+    }
 }
 
 } // namespace
