@@ -2096,6 +2096,473 @@ TEST_F(ProgramValues, DoubleNestsKeepTheirValues) {
 
 namespace {
 
+// A node of a routine's expression: numbers, the inputs PAR_1.., the
+// routine's parameters, the loop counters I, J and K, DATA elements, and
+// operators, built-ins and FUNCTION calls over them; evaluated anew for
+// each call with that call's values.
+struct RoutineNode {
+    enum Kind { Number, Input, Parameter, Counter, Element, Binary, Unary, Call } kind = Number;
+    std::string text;  // a number's text, an operator or a built-in's name
+    int32_t value = 0; // a number's value, an input's, parameter's or counter's index, a shift count
+    std::vector<RoutineNode> parts;
+};
+
+// What a routine's statements see: the inputs, outputs, DATA elements, the
+// loop counters and the values of the parameters of the call being run.
+struct RoutineState {
+    std::map<int, int32_t> pars;
+    int32_t data[16] = {};
+    int32_t counters[3] = {};
+    std::vector<int32_t> parameters;
+};
+
+// A statement of a routine or of the EVENT section.
+struct RoutineStatement {
+    enum Kind { Assign, AddToParameter, Store, IfElse, For, Until } kind = Assign;
+    int par = 0;                     // the PAR_n it assigns or counts in
+    RoutineNode value, index, extra; // the value; a DATA index; IF's second value
+    int relation = 0, joint = 0;     // IF: the relation; 0 alone, 1 AND, 2 OR
+    RoutineNode left, right, left2, right2;
+    int counter = 0;            // FOR: I, J or K
+    RoutineNode from, to, step; // FOR: start, end and STEP (empty: none)
+    std::vector<RoutineStatement> body;
+};
+
+constexpr const char* kRoutineParameters[] = {"QA", "QB", "QC", "QX"};
+constexpr const char* kRoutineCounters[] = {"I", "J", "K"};
+
+// Processes of a SUB and a FUNCTION expanded at each call: their parameters
+// stand in every place a value goes (operands of every operator, built-in
+// and FUNCTION arguments, DATA indices, compares joined by AND and OR, the
+// start, end and STEP of FOR loops nested three deep, UNTIL conditions) and
+// each call gives them other expressions of the inputs; the SUB adds to
+// the variable or element its last parameter names.
+class RandomRoutineProcess {
+public:
+    explicit RandomRoutineProcess(uint32_t seed) : m_rng(seed) {
+        // Lines whose arguments, put in, would pass the line's 255
+        // characters, or outputs beyond PAR_75, are drawn again.
+        while (!Generate()) {
+            m_case = Case();
+            m_state = RoutineState();
+            m_sub.clear();
+            m_functionArguments.clear();
+            m_parameters = m_depth = 0;
+            m_nextPar = 20;
+            m_longestArgument = m_longestCallArgument = 0;
+        }
+        m_case.name = "random routines " + std::to_string(seed) + ":\n" + m_case.declarations + "EVENT:\n" +
+                      m_case.statements;
+    }
+    const Case& Get() const { return m_case; }
+
+private:
+    static constexpr int kInputs = 6;
+    static constexpr size_t kLongest = 230;
+
+    // How many parameters a text names.
+    static size_t Parameters(const std::string& text) {
+        static const std::regex kParameter(R"(\bQ[ABCX]\b)");
+        return static_cast<size_t>(std::distance(std::sregex_iterator(text.begin(), text.end(), kParameter),
+                                                 std::sregex_iterator()));
+    }
+    // Whether every line of `text`, its parameters replaced by `width` characters each, fits.
+    static bool Fits(const std::string& text, size_t width) {
+        for (size_t start = 0; start < text.size();) {
+            size_t end = text.find('\n', start);
+            if (end == std::string::npos) end = text.size();
+            const std::string line = text.substr(start, end - start);
+            if (line.size() + Parameters(line) * width > kLongest) return false;
+            start = end + 1;
+        }
+        return true;
+    }
+
+    bool Generate() {
+        static const int32_t kSpecial[] = {INT_MIN, -1, INT_MAX, 0, 1, -2, 3, 7, 100, -100};
+        for (int n = 1; n <= kInputs; ++n) {
+            const int32_t v = Pick(2) ? kSpecial[Pick(10)] : static_cast<int32_t>(m_rng());
+            m_case.inputs.push_back({n, v});
+            m_state.pars[n] = v;
+        }
+        m_case.declarations = "GLOBAL DATA_1[16] AS INTEGER\nDIM I AS INTEGER\nDIM J AS INTEGER\n"
+                              "DIM K AS INTEGER\n";
+        // The FUNCTION: one value of its two parameters and the inputs.
+        m_parameters = 2;
+        m_function = Expression(2, false);
+        m_parameters = 4;
+        m_case.declarations += "FUNCTION FN(QA, QB) AS INTEGER\nFN = " + Text(m_function) + "\nENDFUNCTION\n";
+        // The SUB: its statements over its four parameters.
+        const int statements = 3 + Pick(4);
+        for (int k = 0; k < statements; ++k)
+            m_sub.push_back(Statement(0, true));
+        m_case.declarations += "SUB S(QA, QB, QC, QX)\n";
+        for (const RoutineStatement& s : m_sub)
+            m_case.declarations += Lines(s);
+        m_case.declarations += "ENDSUB\n";
+        // The EVENT section: calls of the SUB and lines that call the FUNCTION.
+        m_parameters = 0;
+        const int calls = 2 + Pick(3);
+        for (int k = 0; k < calls; ++k) {
+            if (Pick(3) == 0) {
+                RoutineStatement s;
+                s.par = m_nextPar++;
+                s.value = Binary(Pick(2) ? "+" : "*", Expression(1, false), Call());
+                m_case.statements += Lines(s);
+                Run(s, m_state);
+                continue;
+            }
+            std::vector<RoutineNode> arguments;
+            for (int a = 0; a < 3; ++a)
+                arguments.push_back(Pick(4) == 0 ? Call() : Expression(Pick(3), false));
+            // The last one names a variable: an output set just before, or an element.
+            const bool element = Pick(3) == 0;
+            const int slot = element ? Pick(16) : m_nextPar++;
+            std::string target =
+                element ? "DATA_1[" + std::to_string(slot) + "]" : "PAR_" + std::to_string(slot);
+            if (!element) {
+                const int32_t start = static_cast<int32_t>(m_rng());
+                m_case.statements += target + " = " + std::to_string(start) + "\n";
+                m_state.pars[slot] = start;
+            }
+            // Written without parentheses unless the first argument begins
+            // with "(", which would open the list.
+            const bool open = Pick(2) || Text(arguments[0]).starts_with('(');
+            std::string call = "S" + std::string(open ? "(" : " ");
+            for (const RoutineNode& a : arguments) {
+                call += Text(a) + ", ";
+                m_longestArgument = std::max(m_longestArgument, Text(a).size());
+            }
+            m_longestArgument = std::max(m_longestArgument, target.size());
+            call += target + (call[1] == '(' ? ")" : "");
+            m_case.statements += call + "\n";
+            RoutineState& st = m_state;
+            st.parameters.clear();
+            for (const RoutineNode& a : arguments)
+                st.parameters.push_back(Eval(a, st));
+            m_target = element ? -1 - slot : slot;
+            for (const RoutineStatement& s : m_sub)
+                Run(s, st);
+        }
+        for (const auto& [n, v] : m_state.pars)
+            m_case.outputs.push_back({n, v});
+        for (int k = 0; k < 16; ++k) {
+            m_case.statements +=
+                "PAR_" + std::to_string(m_nextPar) + " = DATA_1[" + std::to_string(k) + "]\n";
+            m_case.outputs.push_back({m_nextPar++, m_state.data[k]});
+        }
+        if (m_nextPar > 76) return false;
+        // The SUB's lines with the longest argument in each parameter, and
+        // the FUNCTION's with the longest of its arguments so put in.
+        std::string sub;
+        for (const RoutineStatement& s : m_sub)
+            sub += Lines(s);
+        if (!Fits(sub, m_longestArgument + 2)) return false;
+        for (const std::string& a : m_functionArguments)
+            m_longestCallArgument =
+                std::max(m_longestCallArgument, a.size() + Parameters(a) * m_longestArgument);
+        return Fits("FN = " + Text(m_function), m_longestCallArgument + 2) && Fits(m_case.statements, 0);
+    }
+
+    int Pick(int n) { return static_cast<int>(m_rng() % static_cast<uint32_t>(n)); }
+
+    RoutineNode Number(int32_t v, const std::string& text) { return {RoutineNode::Number, text, v, {}}; }
+    RoutineNode Binary(const std::string& op, RoutineNode a, RoutineNode b) {
+        return {RoutineNode::Binary, op, 0, {std::move(a), std::move(b)}};
+    }
+    RoutineNode Call() {
+        return {RoutineNode::Call, "FN", 0, {Expression(Pick(2), false), Expression(Pick(2), false)}};
+    }
+    RoutineNode Leaf(bool counters) {
+        for (;;) {
+            switch (Pick(8)) {
+            case 0:
+            case 1: {
+                static const std::pair<int32_t, const char*> kNumbers[] = {
+                    {0, "0"},     {1, "1"},      {2, "2"},   {3, "3"},
+                    {7, "7"},     {15, "15"},    {31, "31"}, {INT_MAX, "07FFFFFFFH"},
+                    {-1, "(-1)"}, {-16, "(-16)"}};
+                const auto& [v, t] = kNumbers[Pick(10)];
+                return Number(v, t);
+            }
+            case 2:
+                return {RoutineNode::Input, "", 1 + Pick(kInputs), {}};
+            case 3:
+            case 4:
+            case 5:
+                if (m_parameters > 0) return {RoutineNode::Parameter, "", Pick(m_parameters), {}};
+                return {RoutineNode::Input, "", 1 + Pick(kInputs), {}};
+            case 6:
+                if (counters && m_depth > 0) return {RoutineNode::Counter, "", Pick(m_depth), {}};
+                break;
+            default:
+                if (m_parameters == 4 && !m_plain) return {RoutineNode::Element, "", 0, {Index()}};
+                break;
+            }
+        }
+    }
+    RoutineNode Index() {
+        RoutineNode t = Pick(3) == 0 ? Leaf(true) : Expression(1, true);
+        return Binary("AND", std::move(t), Number(15, "15"));
+    }
+    RoutineNode Expression(int depth, bool counters) {
+        if (depth == 0 || Pick(5) == 0) return Leaf(counters);
+        switch (Pick(9)) {
+        case 0: {
+            static const char* const kUnary[] = {"-", "NOT", "ABSI", "SHIFT_LEFT", "SHIFT_RIGHT"};
+            return {RoutineNode::Unary, kUnary[Pick(5)], Pick(32), {Expression(depth - 1, counters)}};
+        }
+        case 1:
+            if (m_parameters == 4 && !m_plain)
+                return {RoutineNode::Call, "FN", 0, {Leaf(counters), Expression(depth - 1, counters)}};
+            [[fallthrough]];
+        default: {
+            static const char* const kOps[] = {"+", "-", "*", "/", "AND", "OR", "XOR", "+"};
+            return Binary(kOps[Pick(8)], Expression(depth - 1, counters), Expression(depth - 1, counters));
+        }
+        }
+    }
+    // A condition of one compare, or two joined by AND or OR.
+    void Condition(RoutineStatement& s, bool counters) {
+        s.relation = Pick(6);
+        s.joint = Pick(3);
+        s.left = Expression(1 + Pick(2), counters);
+        s.right = Pick(2) ? Leaf(counters) : Expression(1, counters);
+        s.left2 = Expression(1, counters);
+        s.right2 = Leaf(counters);
+    }
+    RoutineStatement Statement(int nesting, bool routine) {
+        RoutineStatement s;
+        const int kind = nesting >= 3 ? Pick(2) : Pick(routine ? 7 : 2);
+        if (kind == 0 || (kind == 1 && !routine)) {
+            s.kind = RoutineStatement::Assign;
+            s.par = m_nextPar++;
+            s.value = Expression(2 + Pick(2), true);
+        } else if (kind == 1) {
+            s.kind = nesting > 0 ? RoutineStatement::Assign : RoutineStatement::AddToParameter;
+            if (nesting > 0) s.par = m_nextPar++;
+            s.value = Expression(2, true);
+        } else if (kind == 2) {
+            s.kind = RoutineStatement::Store;
+            s.index = Index();
+            s.value = Expression(2, true);
+        } else if (kind == 3) {
+            s.kind = RoutineStatement::IfElse;
+            Condition(s, true);
+            s.par = m_nextPar++;
+            s.value = Expression(2, true);
+            s.extra = Expression(1, true);
+        } else if (kind <= 5 && nesting < 3) {
+            // A loop of one to seven passes whose start, end and STEP come
+            // from the parameters; its counter is the next of I, J and K.
+            s.kind = RoutineStatement::For;
+            s.counter = m_depth;
+            s.par = m_nextPar++;
+            // No element or FUNCTION in them: the end and STEP are computed
+            // again at each NEXT, a FUNCTION's value once before the FOR.
+            m_plain = true;
+            s.from = Binary("AND", Expression(1, true), Number(3, "3"));
+            s.to = Binary("+", Binary("AND", Expression(1, true), Number(3, "3")), Number(2, "2"));
+            if (Pick(2))
+                s.step = Binary("+", Binary("AND", Expression(1, true), Number(1, "1")), Number(1, "1"));
+            m_plain = false;
+            ++m_depth;
+            const int inner = 1 + Pick(2);
+            for (int k = 0; k < inner; ++k)
+                s.body.push_back(Statement(nesting + 1, true));
+            --m_depth;
+        } else {
+            // A DO loop counted in its own PAR, ended by a compare or after
+            // nine passes.
+            s.kind = RoutineStatement::Until;
+            s.par = m_nextPar++;
+            s.right = Binary("AND", Expression(1, true), Number(7, "7"));
+            s.body.push_back(Statement(3, true));
+        }
+        return s;
+    }
+
+    std::string Text(const RoutineNode& n) const {
+        switch (n.kind) {
+        case RoutineNode::Number:
+            return n.text;
+        case RoutineNode::Input:
+            return "PAR_" + std::to_string(n.value);
+        case RoutineNode::Parameter:
+            return kRoutineParameters[n.value];
+        case RoutineNode::Counter:
+            return kRoutineCounters[n.value];
+        case RoutineNode::Element:
+            return "DATA_1[" + Text(n.parts[0]) + "]";
+        case RoutineNode::Call:
+            m_functionArguments.push_back(Text(n.parts[0]));
+            m_functionArguments.push_back(Text(n.parts[1]));
+            return "FN(" + Text(n.parts[0]) + ", " + Text(n.parts[1]) + ")";
+        case RoutineNode::Unary:
+            if (n.text == "-") return "(-" + Text(n.parts[0]) + ")";
+            if (n.text.starts_with("SHIFT"))
+                return n.text + "(" + Text(n.parts[0]) + ", " + std::to_string(n.value) + ")";
+            return n.text + "(" + Text(n.parts[0]) + ")";
+        case RoutineNode::Binary:
+            if (n.text == "/") return "(" + Text(n.parts[0]) + " / (" + Text(n.parts[1]) + " OR 1))";
+            return "(" + Text(n.parts[0]) + " " + n.text + " " + Text(n.parts[1]) + ")";
+        }
+        return {};
+    }
+    std::string ConditionText(const RoutineStatement& s, bool until) const {
+        const std::string first =
+            until ? "(PAR_" + std::to_string(s.par) + " > " + Text(s.right) + ")"
+                  : "(" + Text(s.left) + " " + tarvo_test::kRelations[s.relation] + " " + Text(s.right) + ")";
+        if (until) return "(" + first + " OR (PAR_" + std::to_string(s.par) + " > 9))";
+        if (s.joint == 0) return first;
+        return "(" + first + (s.joint == 1 ? " AND " : " OR ") + "(" + Text(s.left2) + " " +
+               tarvo_test::kRelations[(s.relation + 2) % 6] + " " + Text(s.right2) + "))";
+    }
+    std::string Lines(const RoutineStatement& s) const {
+        const std::string par = "PAR_" + std::to_string(s.par);
+        switch (s.kind) {
+        case RoutineStatement::Assign:
+            return par + " = " + Text(s.value) + "\n";
+        case RoutineStatement::AddToParameter:
+            return "QX = QX + " + Text(s.value) + "\n";
+        case RoutineStatement::Store:
+            return "DATA_1[" + Text(s.index) + "] = " + Text(s.value) + "\n";
+        case RoutineStatement::IfElse:
+            return "IF " + ConditionText(s, false) + " THEN\n" + par + " = " + Text(s.value) + "\nELSE\n" +
+                   par + " = " + Text(s.extra) + "\nENDIF\n";
+        case RoutineStatement::For: {
+            const std::string counter = kRoutineCounters[s.counter];
+            std::string text = par + " = 0\nFOR " + counter + " = " + Text(s.from) + " TO " + Text(s.to);
+            if (!s.step.parts.empty()) text += " STEP " + Text(s.step);
+            text += "\n" + par + " = " + par + " + " + counter + "\n";
+            for (const RoutineStatement& b : s.body)
+                text += Lines(b);
+            return text + "NEXT " + counter + "\n";
+        }
+        case RoutineStatement::Until: {
+            std::string text = par + " = 0\nDO\n" + par + " = " + par + " + 1\n";
+            for (const RoutineStatement& b : s.body)
+                text += Lines(b);
+            return text + "UNTIL " + ConditionText(s, true) + "\n";
+        }
+        }
+        return {};
+    }
+
+    int32_t Eval(const RoutineNode& n, const RoutineState& st) const {
+        switch (n.kind) {
+        case RoutineNode::Number:
+            return n.value;
+        case RoutineNode::Input:
+            return st.pars.at(n.value);
+        case RoutineNode::Parameter:
+            // The last parameter is the variable itself.
+            if (n.value == 3) return m_target >= 0 ? st.pars.at(m_target) : st.data[-1 - m_target];
+            return st.parameters[n.value];
+        case RoutineNode::Counter:
+            return st.counters[n.value];
+        case RoutineNode::Element:
+            return st.data[Eval(n.parts[0], st) & 15];
+        case RoutineNode::Call: {
+            RoutineState inner = st;
+            inner.parameters = {Eval(n.parts[0], st), Eval(n.parts[1], st)};
+            return Eval(m_function, inner);
+        }
+        case RoutineNode::Unary: {
+            const int32_t a = Eval(n.parts[0], st);
+            if (n.text == "-") return Wrap(-int64_t{a});
+            if (n.text == "NOT") return ~a;
+            if (n.text == "ABSI") return a == INT_MIN ? INT_MIN : (a < 0 ? -a : a);
+            if (n.text == "SHIFT_LEFT") return static_cast<int32_t>(static_cast<uint32_t>(a) << n.value);
+            return static_cast<int32_t>(static_cast<uint32_t>(a) >> n.value);
+        }
+        case RoutineNode::Binary: {
+            const int32_t a = Eval(n.parts[0], st), b = Eval(n.parts[1], st);
+            return Apply(n.text, a, n.text == "/" ? (b | 1) : b);
+        }
+        }
+        return 0;
+    }
+    bool Holds(const RoutineStatement& s, const RoutineState& st) const {
+        const bool first = tarvo_test::RelationHolds(s.relation, Eval(s.left, st), Eval(s.right, st));
+        if (s.joint == 0) return first;
+        const bool second =
+            tarvo_test::RelationHolds((s.relation + 2) % 6, Eval(s.left2, st), Eval(s.right2, st));
+        return s.joint == 1 ? first && second : first || second;
+    }
+    void Run(const RoutineStatement& s, RoutineState& st) const {
+        switch (s.kind) {
+        case RoutineStatement::Assign:
+            st.pars[s.par] = Eval(s.value, st);
+            break;
+        case RoutineStatement::AddToParameter: {
+            int32_t& target = m_target >= 0 ? st.pars[m_target] : st.data[-1 - m_target];
+            target = Wrap(int64_t{target} + Eval(s.value, st));
+            break;
+        }
+        case RoutineStatement::Store: {
+            const int index = Eval(s.index, st) & 15;
+            st.data[index] = Eval(s.value, st);
+            break;
+        }
+        case RoutineStatement::IfElse:
+            st.pars[s.par] = Holds(s, st) ? Eval(s.value, st) : Eval(s.extra, st);
+            break;
+        case RoutineStatement::For: {
+            // The body runs once before the first test; the end and the
+            // STEP are computed again at every NEXT.
+            st.pars[s.par] = 0;
+            int32_t& c = st.counters[s.counter];
+            c = Eval(s.from, st);
+            for (;;) {
+                st.pars[s.par] = Wrap(int64_t{st.pars[s.par]} + c);
+                for (const RoutineStatement& b : s.body)
+                    Run(b, st);
+                const int32_t step = s.step.parts.empty() ? 1 : Eval(s.step, st);
+                c = Wrap(int64_t{c} + step);
+                if (c > Eval(s.to, st)) break;
+            }
+            break;
+        }
+        case RoutineStatement::Until:
+            st.pars[s.par] = 0;
+            do {
+                ++st.pars[s.par];
+                for (const RoutineStatement& b : s.body)
+                    Run(b, st);
+            } while (!(st.pars[s.par] > Eval(s.right, st) || st.pars[s.par] > 9));
+            break;
+        }
+    }
+
+    std::mt19937 m_rng;
+    Case m_case;
+    RoutineState m_state;
+    RoutineNode m_function;
+    std::vector<RoutineStatement> m_sub;
+    mutable std::vector<std::string> m_functionArguments; // the texts FN is called with
+    size_t m_longestArgument = 0, m_longestCallArgument = 0;
+    int m_parameters = 0, m_depth = 0, m_nextPar = 20;
+    bool m_plain = false;
+    int m_target = 0; // the call's last argument: PAR_n, or -1 - k for DATA_1[k]
+};
+
+TEST_F(ProgramValues, RandomRoutinesAndLoopsKeepTheirValues) {
+    std::vector<Case> cases;
+    for (uint32_t seed = 1; seed <= uint32_t(tarvo_test::TestRounds(30)); ++seed)
+        cases.push_back(RandomRoutineProcess(seed).Get());
+    ExpectValues(*this, cases,
+                 [&](const Case& c, const Road& road, std::string& failure) {
+                     return Event(c.declarations, c.statements, road.processor, road.level, failure,
+                                  road.priority, road.where);
+                 },
+                 {0, 1});
+}
+
+} // namespace
+
+namespace {
+
 // A node of a line that mixes INTEGER and FLOAT: its text, and whether it
 // holds a FLOAT number or variable, which makes the whole line FLOAT.
 struct MixedNode {
