@@ -255,7 +255,7 @@ std::string CAusdruck_adsp::LoadDouble(int wantedType, const std::string& target
         std::string base = AllocRRegister_adsp(1);
         code += modifier + " = 0;\n";
         code += address + " = " + m_Text + " ;\n";
-        code += BaseRegisterLoad_adsp(base, At(m_Text, 5));
+        code += WorkspaceBaseLoad_adsp(base, m_Text);
         code += address + " = " + address + " + " + base + " ;\n";
         code += pointer + " = " + address + " ;\n";
         code += address + " = DM( " + modifier + " , " + pointer + " );\n";

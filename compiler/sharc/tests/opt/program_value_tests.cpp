@@ -2035,6 +2035,57 @@ TEST_F(ProgramValues, RandomDoubleProcessesComputeInBinary64) {
     }
 }
 
+// A DOUBLE declared AT PM_LOCAL lies in the PM workspace, which I9 holds,
+// as a library routine given it by reference takes it: the back end counts
+// the PM workspace from 0 and the DM workspace from 2, so that with its
+// address taken from I0 the second PM DOUBLE was the first DM one.
+TEST_F(ProgramValues, ADoubleInProgramMemoryLiesInItsOwnWorkspace) {
+    constexpr uint32_t kDmWorkspace = 0x2000, kPmWorkspace = 0x3000;
+    const std::string declarations =
+        "DIM D1 AS DOUBLE\nDIM DX AS DOUBLE AT PM_LOCAL\nDIM DY AS DOUBLE AT PM_LOCAL\n"
+        "DIM S[4] AS STRING AT PM_LOCAL\n";
+    const std::string statements =
+        "D1 = PAR_1\nDY = PAR_2\nDX = DY * D1\nPAR_10 = D1\nPAR_11 = DY\n"
+        "DOUBLE_ADD(D1, DX, DY)\nPAR_12 = DY\nIF (DX < DY) THEN\nPAR_13 = 1\nENDIF\nS = \"AB\"\n";
+    for (int processor : {21062, 21160})
+        for (int level : {0, 1, 2})
+            for (int priority : {0, 1}) {
+                const std::string road = " on the " + std::to_string(processor) + " at level " +
+                                         std::to_string(level) + ", priority " + std::to_string(priority);
+                std::string failure;
+                const Lines event = Event(DoubleImport(processor) + declarations, statements, processor,
+                                          level, failure, priority);
+                ASSERT_EQ(failure, "") << road;
+                SharcTextMachine m;
+                std::string unknown;
+                ASSERT_TRUE(m.Load(event, unknown)) << unknown << road;
+                PlaceArgumentBlock(m);
+                PlaceDoubles(m, event);
+                m.libraryCall = RunDoubleRoutine;
+                // The offsets the back end gives them in their workspaces.
+                m.symbols["@DLN@LDD1"] = 2;
+                m.symbols["@DLN@LPDX"] = 0;
+                m.symbols["@DLN@LPDY"] = 2;
+                m.symbols["@SLA@LPS"] = 4;
+                m.dm["@IGN@LD@LOKALER_WRKSPC"] = kDmWorkspace;
+                m.dm["@IGN@LD@LOKALER_WRKSPC_PM"] = kPmWorkspace;
+                m.dm[Par(1)] = 3;
+                m.dm[Par(2)] = 5;
+                ASSERT_TRUE(m.Run()) << m.fault << road;
+                EXPECT_EQ(static_cast<int32_t>(m.dm[Par(10)]), 3) << road;
+                EXPECT_EQ(static_cast<int32_t>(m.dm[Par(11)]), 5) << road;
+                EXPECT_EQ(static_cast<int32_t>(m.dm[Par(12)]), 18) << road;
+                EXPECT_EQ(static_cast<int32_t>(m.dm[Par(13)]), 1) << road;
+                EXPECT_EQ(DoubleAt(m, kDmWorkspace + 2), 3.0) << road;
+                EXPECT_EQ(DoubleAt(m, kPmWorkspace), 15.0) << road;
+                EXPECT_EQ(DoubleAt(m, kPmWorkspace + 2), 18.0) << road;
+                // The string's length and characters behind its first word.
+                EXPECT_EQ(m.mem[kPmWorkspace + 5], 2u) << road;
+                EXPECT_EQ(m.mem[kPmWorkspace + 6], uint32_t{'A'}) << road;
+                EXPECT_EQ(m.mem[kDmWorkspace + 5], 0u) << road;
+            }
+}
+
 // Nests of ABSD, alone and with operations between: where the index
 // registers run out, the innermost call waits in a DOUBLE temporary.
 TEST_F(ProgramValues, DoubleNestsKeepTheirValues) {
