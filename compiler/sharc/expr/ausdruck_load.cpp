@@ -679,7 +679,16 @@ std::string CAusdruck_adsp::LoadConstant(int wantedType, const std::string& targ
         return target + "= " + port::HexZero(pattern) + ";\n";
     }
     case kTypeDouble_adsp: {
-        double value = port::StrToDouble(m_Text);
+        // A DOUBLE line keeps its numbers as written: a hexadecimal or binary
+        // literal has the value it has in every other line, not the decimal
+        // number its digits begin.
+        std::string digits = m_Text;
+        const bool negative = !digits.empty() && digits[0] == '-';
+        if (negative) digits = TrimLeadingBlanks(digits.substr(1));
+        const bool integer = digits.find('.') == std::string::npos && !digits.empty() &&
+                             (digits.back() == 'H' || digits.back() == 'B');
+        double value = integer ? ParseNumberLiteral(digits) : port::StrToDouble(digits);
+        if (negative) value = -value;
         uint64_t bits;
         std::memcpy(&bits, &value, sizeof bits);
         std::string x = AllocRRegister_adsp(1);

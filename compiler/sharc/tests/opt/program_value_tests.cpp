@@ -1934,8 +1934,11 @@ private:
     int Pick(int n) { return static_cast<int>(m_rng() % static_cast<uint32_t>(n)); }
 
     DoubleTerm Leaf() {
+        // Hexadecimal and binary literals and a character have the value
+        // they have in every other line.
         static const std::pair<const char*, double> kNumbers[] = {
-            {"0.1", 0.1}, {"2.5", 2.5}, {"3.0", 3.0}, {"1E300", 1e300}, {"0.0", 0.0}, {"1.0E-300", 1e-300}};
+            {"0.1", 0.1},  {"2.5", 2.5}, {"3.0", 3.0}, {"1E300", 1e300},   {"0.0", 0.0}, {"1.0E-300", 1e-300},
+            {"0FFH", 255}, {"101B", 5},  {"10", 10},   {"0FFFFFFFFH", -1}, {"\"A\"", 65}};
         if (Pick(4) == 0) {
             const auto& [text, value] = kNumbers[Pick(static_cast<int>(std::size(kNumbers)))];
             return {text, value, 3};
