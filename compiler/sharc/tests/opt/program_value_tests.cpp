@@ -2117,33 +2117,39 @@ TEST_F(ProgramValues, DoubleNestsKeepTheirValues) {
         {"D1 = ABSD(D2 + D1 * D2)\nD1 = D1 - D2", std::fabs(d2 + d1 * d2) - d2},
         {"IF (ABSD(ABSD(D2 - 1.0)) = 4.0) THEN\nPAR_10 = 1\nENDIF", 1, true},
     };
+    // A process with variables in external DRAM and SRAM keeps I1 and I2
+    // for their workspaces: two index registers fewer.
+    const std::string workspaces[] = {"",
+                                      "DIM E1 AS INTEGER AT DRAM_EXTERN\nDIM F1 AS INTEGER AT SRAM_EXTERN\n"};
     for (int processor : {21062, 21160})
         for (int level : {0, 1, 2})
             for (int priority : {0, 1})
-                for (const auto& row : rows) {
-                    const std::string road = row.statement + " on the " + std::to_string(processor) +
-                                             " at level " + std::to_string(level) + ", priority " +
-                                             std::to_string(priority);
-                    std::string failure;
-                    const Lines event =
-                        Event(DoubleImport(processor) + "DIM D1 AS DOUBLE\nDIM D2 AS DOUBLE\n",
-                              "D1 = PAR_1\nD2 = PAR_2\n" + row.statement + "\n", processor, level, failure,
-                              priority);
-                    ASSERT_EQ(failure, "") << road;
-                    SharcTextMachine m;
-                    std::string unknown;
-                    ASSERT_TRUE(m.Load(event, unknown)) << unknown << "\n" << road;
-                    PlaceArgumentBlock(m);
-                    PlaceDoubles(m, event);
-                    m.libraryCall = RunDoubleRoutine;
-                    m.dm[Par(1)] = static_cast<uint32_t>(static_cast<int32_t>(d1));
-                    m.dm[Par(2)] = static_cast<uint32_t>(static_cast<int32_t>(d2));
-                    ASSERT_TRUE(m.Run()) << m.fault;
-                    if (row.par)
-                        EXPECT_EQ(static_cast<int32_t>(m.dm[Par(10)]), row.expected) << road;
-                    else
-                        EXPECT_EQ(DoubleAt(m, m.symbols["@DLN@LDD1"]), row.expected) << road;
-                }
+                for (const auto& row : rows)
+                    for (const std::string& external : workspaces) {
+                        const std::string road = row.statement + " on the " + std::to_string(processor) +
+                                                 " at level " + std::to_string(level) + ", priority " +
+                                                 std::to_string(priority) +
+                                                 (external.empty() ? "" : ", I1 and I2 kept");
+                        std::string failure;
+                        const Lines event =
+                            Event(DoubleImport(processor) + external + "DIM D1 AS DOUBLE\nDIM D2 AS DOUBLE\n",
+                                  "D1 = PAR_1\nD2 = PAR_2\n" + row.statement + "\n", processor, level,
+                                  failure, priority);
+                        ASSERT_EQ(failure, "") << road;
+                        SharcTextMachine m;
+                        std::string unknown;
+                        ASSERT_TRUE(m.Load(event, unknown)) << unknown << "\n" << road;
+                        PlaceArgumentBlock(m);
+                        PlaceDoubles(m, event);
+                        m.libraryCall = RunDoubleRoutine;
+                        m.dm[Par(1)] = static_cast<uint32_t>(static_cast<int32_t>(d1));
+                        m.dm[Par(2)] = static_cast<uint32_t>(static_cast<int32_t>(d2));
+                        ASSERT_TRUE(m.Run()) << m.fault;
+                        if (row.par)
+                            EXPECT_EQ(static_cast<int32_t>(m.dm[Par(10)]), row.expected) << road;
+                        else
+                            EXPECT_EQ(DoubleAt(m, m.symbols["@DLN@LDD1"]), row.expected) << road;
+                    }
 }
 
 } // namespace
