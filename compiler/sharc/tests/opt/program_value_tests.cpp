@@ -1987,11 +1987,22 @@ private:
     double m_d[kDoubles + 1] = {};
 };
 
+// The DOUBLEs lie in every memory class, each in its own workspace, at the
+// offsets the back end gives them there (the DM workspace counted from 2,
+// the others from 0; a word of external DRAM on the 21160 takes two).
 TEST_F(ProgramValues, RandomDoubleProcessesComputeInBinary64) {
-    const std::string declarations =
-        "DIM D1 AS DOUBLE\nDIM D2 AS DOUBLE\nDIM D3 AS DOUBLE\nDIM D4 AS DOUBLE\n";
+    static const std::pair<const char*, const char*> kClasses[] = {
+        {"", "LD"}, {" AT PM_LOCAL", "LP"}, {" AT DRAM_EXTERN", "ED"}, {" AT SRAM_EXTERN", "FD"}};
+    static const std::map<std::string, uint32_t> kWorkspaces = {
+        {"LD", 0x2000}, {"LP", 0x2800}, {"ED", 0x3000}, {"FD", 0x3800}};
     for (uint32_t seed = 1; seed <= uint32_t(tarvo_test::TestRounds(10)); ++seed) {
         const RandomDoubleProcess p(seed);
+        std::string declarations, classes[RandomDoubleProcess::kDoubles + 1];
+        for (int k = 1; k <= RandomDoubleProcess::kDoubles; ++k) {
+            const auto& [clause, code] = kClasses[(seed + static_cast<uint32_t>(k) * (seed % 3)) % 4];
+            declarations += "DIM D" + std::to_string(k) + " AS DOUBLE" + clause + "\n";
+            classes[k] = code;
+        }
         for (int processor : {21062, 21160})
             for (int level : {0, 1, 2})
                 for (int priority : {0, 1}) {
@@ -2004,6 +2015,17 @@ TEST_F(ProgramValues, RandomDoubleProcessesComputeInBinary64) {
                     ASSERT_TRUE(m.Load(event, unknown)) << unknown << "\n" << p.statements;
                     PlaceArgumentBlock(m);
                     PlaceDoubles(m, event);
+                    std::map<std::string, uint32_t> next = {{"LD", 2}, {"LP", 0}, {"ED", 0}, {"FD", 0}};
+                    uint32_t at[RandomDoubleProcess::kDoubles + 1] = {};
+                    for (int k = 1; k <= RandomDoubleProcess::kDoubles; ++k) {
+                        m.symbols["@DLN@" + classes[k] + "D" + std::to_string(k)] = next[classes[k]];
+                        at[k] = kWorkspaces.at(classes[k]) + next[classes[k]];
+                        next[classes[k]] += classes[k] == "ED" && processor == 21160 ? 4 : 2;
+                    }
+                    m.dm["@IGN@LD@LOKALER_WRKSPC"] = kWorkspaces.at("LD");
+                    m.dm["@IGN@LD@LOKALER_WRKSPC_PM"] = kWorkspaces.at("LP");
+                    m.i[1] = kWorkspaces.at("ED");
+                    m.i[2] = kWorkspaces.at("FD");
                     m.libraryCall = RunDoubleRoutine;
                     for (int n = 1; n <= RandomDoubleProcess::kInputs; ++n) {
                         m.dm[Par(n)] = static_cast<uint32_t>(p.ints[n]);
@@ -2017,7 +2039,7 @@ TEST_F(ProgramValues, RandomDoubleProcessesComputeInBinary64) {
                     const std::string road = " on the " + std::to_string(processor) + " at level " +
                                              std::to_string(level) + ", priority " +
                                              std::to_string(priority) + " of seed " + std::to_string(seed) +
-                                             ":\n" + inputs + p.statements;
+                                             ":\n" + declarations + inputs + p.statements;
                     for (const auto& [n, v] : p.parOutputs)
                         EXPECT_EQ(static_cast<int32_t>(m.dm[Par(n)]), v) << "PAR_" << n << road;
                     // Of two NaN operands an operation gives either: a NaN
@@ -2029,7 +2051,7 @@ TEST_F(ProgramValues, RandomDoubleProcessesComputeInBinary64) {
                         EXPECT_EQ(f, bits) << "FPAR_" << n << road;
                     }
                     for (int k = 1; k <= RandomDoubleProcess::kDoubles; ++k) {
-                        const double d = DoubleAt(m, m.symbols["@DLN@LDD" + std::to_string(k)]);
+                        const double d = DoubleAt(m, at[k]);
                         if (std::isnan(d) && std::isnan(p.doubles[k])) continue;
                         EXPECT_EQ(std::bit_cast<uint64_t>(d), std::bit_cast<uint64_t>(p.doubles[k]))
                             << "D" << k << " = " << d << ", not " << p.doubles[k] << road;
