@@ -1042,9 +1042,14 @@ std::string WithSpills(const std::string& expression, int processorCode, int com
         if (!OutOfRegisters(e)) throw;
     }
     state.Restore();
-    if (!CompileWithTemporaries(expression, processorCode, compileType, compile, code))
-        RaiseCompileError(kErrorTooComplex);
-    return code;
+    try {
+        if (CompileWithTemporaries(expression, processorCode, compileType, compile, code)) return code;
+    } catch (CCompilerexception& e) {
+        // A part that does not fit even alone: the line is too complex, as
+        // one whose parts all spill and still does not fit.
+        if (!OutOfRegisters(e)) throw;
+    }
+    RaiseCompileError(kErrorTooComplex);
 }
 
 } // namespace

@@ -1224,6 +1224,47 @@ TEST_F(ProgramValues, DoubleComparesOfExpressionsBuild) {
 
 namespace {
 
+// A compare whose right operand does not fit in the registers that five AT
+// REGISTER variables, the counter of an AND and the left operand's value
+// leave, even with its parts in memory temporaries: the left value waits in
+// a temporary of its own while the right one is computed.
+TEST_F(ProgramValues, ACompareWhoseOperandFitsNowhereElseWaitsInMemory) {
+    const std::string part = "(NOT(PAR_5) < (DATA_1[((DATA_1[((-LA[13 AND 7])) AND 15] + "
+                             "DATA_1[15 AND DATA_1[PAR_6 AND 15]])) AND 15] / PAR_1))";
+    const std::string other = "((((DATA_1[15 AND (SHIFT_RIGHT(31, 13) / PAR_2)] + PAR_3) AND 07FFFFFFFH) = "
+                              "ABSI((0 / PAR_6))))";
+    const std::vector<Case> cases = {
+        {"both parts hold", "", "", {{1, 2}, {2, 7}, {3, -1}, {5, -2}, {6, 3}}, {{10, 1}}},
+        {"the first part fails", "", "", {{1, 2}, {2, 7}, {3, -1}, {5, -5}, {6, 3}}, {{10, 2}}},
+        {"the second part fails", "", "", {{1, 2}, {2, 7}, {3, 0}, {5, -2}, {6, 3}}, {{10, 2}}},
+    };
+    // DATA_1[k] holds k + 1 and LA[5] 2: the first part compares NOT(PAR_5)
+    // with DATA_1[4] / PAR_1, the second PAR_3 + 1 with 0.
+    ExpectValues(*this, cases, [&](const Case& c, const Road& road, std::string& failure) {
+        return Event("GLOBAL DATA_1[16] AS INTEGER\nDIM LA[8] AS INTEGER\nDIM I AS INTEGER\n"
+                     "DIM RA,RB,RC,RD,RE AS INTEGER AT REGISTER\n",
+                     "FOR I = 0 TO 15\nDATA_1[I] = I + 1\nNEXT I\nLA[5] = 2\nIF (" + part + " AND " + other +
+                         ") THEN\nPAR_10 = 1\nELSE\nPAR_10 = 2\nENDIF\n" + c.statements,
+                     road.processor, road.level, failure, road.priority, road.where);
+    });
+    // A store whose element and value do not fit beside them even with every
+    // part spilled is too complex for one line: that message, not the
+    // internal error.
+    const std::string store =
+        "DATA_1[15 AND (((0 - 2147483647 - 1) + LA[15 AND ((DATA_1[7] AND PAR_4) OR "
+        "(0 / PAR_4)) AND 7]) OR SHIFT_LEFT((-16), 1))] = DATA_1[((LA[15 AND PAR_2 AND 7] / "
+        "PAR_1)) AND 15]\n";
+    for (int processor : {21062, 21160}) {
+        std::string failure;
+        Event(
+            "GLOBAL DATA_1[16] AS INTEGER\nDIM LA[8] AS INTEGER\nDIM RA,RB,RC,RD,RE AS INTEGER AT REGISTER\n",
+            store, processor, 0, failure);
+        EXPECT_TRUE(
+            StartsWith(failure, "The expression is too complex. Please split it over several lines. ["))
+            << processor << ": " << failure;
+    }
+}
+
 // A DOUBLE has no power and no bit operators: each is refused with the
 // message for a type not permitted, at its line, in an assignment and in a
 // compare; "^" went on to the FLOAT power's routine and its code could not
