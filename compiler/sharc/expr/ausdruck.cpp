@@ -71,6 +71,9 @@ void CAusdruck_adsp::ClassifyVariable(int& wantedType) {
         const bool text = wantedType == kTypeString_adsp;
         m_Text = StringLiteralToken(ReportingContext_adsp(), m_Text, text, g_WarningsEnabled != 0);
         m_Kind = text ? kLiteral : kConstant;
+        // The character code in hexadecimal digits: a DOUBLE line reads its
+        // numbers as written, so it is written as a hexadecimal literal.
+        if (!text && wantedType == kTypeDouble_adsp) m_Text += 'H';
         return;
     }
     auto it = g_VariableMap.find(m_Text);

@@ -34,9 +34,9 @@ std::string CAusdruck_adsp::EmitArithmetic(int wantedType, const std::string& d,
             return EmitLibraryCall(wantedType, d, l, r, "DOUBLE_MUL");
         case '/':
             return EmitLibraryCall(wantedType, d, l, r, "DOUBLE_DIV");
-        case '^':
-            return EmitPower(wantedType, d, l, r);
         default:
+            // The DOUBLE library has no power, and routine 22 takes FLOATs:
+            // "^" is refused like the bit operators.
             RaiseCompileError(54);
         }
     }

@@ -100,6 +100,12 @@ std::string BaseRegisterLoad_adsp(const std::string& reg, char classLetter) {
     }
 }
 
+std::string WorkspaceBaseLoad_adsp(const std::string& reg, const std::string& symbol) {
+    // A local of program memory lies in the PM workspace, which I9 holds.
+    if (At(symbol, 5) == 'L' && At(symbol, 6) != 'D') return reg + " = I9;\n";
+    return BaseRegisterLoad_adsp(reg, At(symbol, 5));
+}
+
 std::string CAusdruck_adsp::EmitElementAddress(const std::string& dest, std::string& access,
                                                std::string& indexRegister) const {
     int kind = GetSymbolKind();
@@ -206,7 +212,7 @@ std::string CAusdruck_adsp::EmitElementAddress(const std::string& dest, std::str
         std::string x = AllocRRegister_adsp(1);
         std::string y = AllocRRegister_adsp(1);
         access = x + " = " + sym + ";\n";
-        access += BaseRegisterLoad_adsp(y, At(sym, 5));
+        access += WorkspaceBaseLoad_adsp(y, sym);
         access += y + " = " + x + " + " + y + ";\n";
         access += dest + " = " + y + ";\n";
         FreeRegister_adsp(x);

@@ -125,6 +125,17 @@ bool IsConstantIndex_adsp(const std::string& index) {
            t.find_first_not_of("0123456789ABCDEFH.") == std::string::npos;
 }
 
+std::string ConstantIndexOffset_adsp(const std::string& index, bool doubled) {
+    // A number with a decimal point makes the index a FLOAT line of its own,
+    // which is cut toward zero as every INTEGER line computed in FLOAT is.
+    if (index.find('.') != std::string::npos) {
+        const long long k = TruncateToInt32(static_cast<float>(port::StrToDouble(RemoveBlanks(index))));
+        return FormatIntegerConstant_adsp(std::to_string(doubled ? 2 * k : k));
+    }
+    return doubled ? FormatIntegerConstant_adsp(std::to_string(2ll * ParseNumberLiteral(index)))
+                   : FormatIntegerConstant_adsp(index);
+}
+
 std::string EmitDataBoundsCheck_adsp(const std::string& m, const std::string& b, bool doubled) {
     std::string v = AllocRRegister_adsp(1);
     std::string c = AllocRRegister_adsp(1);
@@ -244,7 +255,7 @@ std::string CAusdruck_adsp::LoadDouble(int wantedType, const std::string& target
         std::string base = AllocRRegister_adsp(1);
         code += modifier + " = 0;\n";
         code += address + " = " + m_Text + " ;\n";
-        code += BaseRegisterLoad_adsp(base, At(m_Text, 5));
+        code += WorkspaceBaseLoad_adsp(base, m_Text);
         code += address + " = " + address + " + " + base + " ;\n";
         code += pointer + " = " + address + " ;\n";
         code += address + " = DM( " + modifier + " , " + pointer + " );\n";
@@ -628,10 +639,7 @@ std::string CAusdruck_adsp::LoadDataElement(int wantedType, const std::string& t
         takeBase(port::Atoi32(n));
         if (RemoveBlanks(index).empty()) RaiseCompileError(79);
         if (IsConstantIndex_adsp(index)) {
-            std::string e = doubled
-                                ? FormatIntegerConstant_adsp(std::to_string(2ll * ParseNumberLiteral(index)))
-                                : FormatIntegerConstant_adsp(index);
-            code += m + " = " + e + " ;\n" + baseLine;
+            code += m + " = " + ConstantIndexOffset_adsp(index, doubled) + " ;\n" + baseLine;
         } else {
             std::string x = AllocRRegister_adsp(1);
             code += CompileIntegerExpression_adsp(index, x, m_ProcessorCode);
@@ -671,7 +679,16 @@ std::string CAusdruck_adsp::LoadConstant(int wantedType, const std::string& targ
         return target + "= " + port::HexZero(pattern) + ";\n";
     }
     case kTypeDouble_adsp: {
-        double value = port::StrToDouble(m_Text);
+        // A DOUBLE line keeps its numbers as written: a hexadecimal or binary
+        // literal has the value it has in every other line, not the decimal
+        // number its digits begin.
+        std::string digits = m_Text;
+        const bool negative = !digits.empty() && digits[0] == '-';
+        if (negative) digits = TrimLeadingBlanks(digits.substr(1));
+        const bool integer = digits.find('.') == std::string::npos && !digits.empty() &&
+                             (digits.back() == 'H' || digits.back() == 'B');
+        double value = integer ? ParseNumberLiteral(digits) : port::StrToDouble(digits);
+        if (negative) value = -value;
         uint64_t bits;
         std::memcpy(&bits, &value, sizeof bits);
         std::string x = AllocRRegister_adsp(1);

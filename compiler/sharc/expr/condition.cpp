@@ -238,12 +238,43 @@ std::string CompileComparison_adsp(const std::string& left, const std::string& r
         if (!IsRegisterVariable_adsp(operand) && LookupVariableRegister_adsp(operand, reg)) return reg;
         return isFloat ? AllocFRegister_adsp(1) : AllocRRegister_adsp(1);
     };
+    auto compile = [&](const std::string& operand, const std::string& reg) {
+        return isFloat ? CompileFloatExpression_adsp(operand, reg, processorCode)
+                       : CompileIntegerExpression_adsp(operand, reg, processorCode);
+    };
+    const RegisterPool_adsp pool = g_RegisterPool_adsp;
+    const TempCounters_adsp temps = SaveTempCounters_adsp();
+    const int labels = g_InternalLabelCounter;
     std::string r1 = registerFor(left);
     std::string r2 = registerFor(right);
-    std::string code = isFloat ? CompileFloatExpression_adsp(left, r1, processorCode)
-                               : CompileIntegerExpression_adsp(left, r1, processorCode);
-    code += isFloat ? CompileFloatExpression_adsp(right, r2, processorCode)
-                    : CompileIntegerExpression_adsp(right, r2, processorCode);
+    std::string code;
+    try {
+        code = compile(left, r1);
+        code += compile(right, r2);
+    } catch (CCompilerexception& e) {
+        // An operand too long for the registers the other one's value and
+        // register leave: the left value waits in memory while the right
+        // one is computed, unless the left is a variable held in a register.
+        const bool outOfRegisters =
+            (e.m_ErrorNumber == 1 && g_RegisterPoolExhausted_adsp) || e.m_ErrorNumber == 2;
+        std::string held;
+        if (!outOfRegisters || (!IsRegisterVariable_adsp(left) && LookupVariableRegister_adsp(left, held)))
+            throw;
+        g_RegisterPool_adsp = pool;
+        RestoreTempCounters_adsp(temps);
+        g_InternalLabelCounter = labels;
+        g_RegisterPoolExhausted_adsp = false;
+        code.clear();
+        const std::string first = isFloat ? AllocFRegister_adsp(1) : AllocRRegister_adsp(1);
+        code = compile(left, first);
+        const std::string waiting = isFloat ? NewFloatTemporary_adsp(code) : NewIntTemporary_adsp(code);
+        code += "DM(" + waiting + ",I0) = " + first + ";\n";
+        FreeRegister_adsp(first);
+        r2 = registerFor(right);
+        code += compile(right, r2);
+        r1 = isFloat ? AllocFRegister_adsp(1) : AllocRRegister_adsp(1);
+        code += r1 + " = DM(" + waiting + ",I0);\n";
+    }
     code += reversed ? "COMP(" + r2 + "," + r1 + ");\n" : "COMP(" + r1 + "," + r2 + ");\n";
     FreeRegister_adsp(r1);
     FreeRegister_adsp(r2);

@@ -20,6 +20,8 @@ bool EmitLocalArrayIndex_adsp(std::string& code, const std::string& array, const
 // "reg = I0;" style load of the base register of a data-memory class letter;
 // empty for another letter.
 std::string BaseRegisterLoad_adsp(const std::string& reg, char classLetter);
+// The same for a local's encoded symbol, program memory (I9) included.
+std::string WorkspaceBaseLoad_adsp(const std::string& reg, const std::string& symbol);
 // Saves the registers of a library routine's list that are in use into new
 // temporaries (appended to `code`); a name for which `unsaved` holds is only
 // marked in use. Returns a temporary a name, empty where none was taken.
@@ -54,6 +56,9 @@ std::string FForm_adsp(const std::string& reg);
 std::string RForm_adsp(const std::string& reg);
 // A DATA index text that is a plain number (decimal, ...H, ...B).
 bool IsConstantIndex_adsp(const std::string& index);
+// The offset text of a DATA element whose index is one number, doubled
+// where each element takes two addresses.
+std::string ConstantIndexOffset_adsp(const std::string& index, bool doubled);
 
 // Exact signed division by a constant: q = X / divisor truncated toward zero
 // for every 32-bit X. A power of two (in magnitude) adds divisor-1 to a

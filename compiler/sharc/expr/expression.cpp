@@ -905,6 +905,27 @@ template <class Flag> struct FlagScope {
     ~FlagScope() { flag = saved; }
 };
 
+// A DOUBLE call or group into the temporary that `index` points at. A call
+// that does not fit as an expression of its own, where the driver would
+// give its value a temporary of its own beside this one, goes straight
+// into this one.
+std::string CompileDoubleUnit(const std::string& unit, const std::string& index, int processorCode) {
+    const SpillState before;
+    const bool exhausted = g_RegisterPoolExhausted_adsp;
+    try {
+        return CompileDoubleExpression_adsp(unit, index, processorCode);
+    } catch (CCompilerexception& e) {
+        if (e.m_ErrorNumber != 1 || !g_RegisterPoolExhausted_adsp) throw;
+        const size_t open = unit.find('(');
+        Cftocken_adsp* function =
+            open == std::string::npos ? nullptr : g_FunctionMap.Find(unit.substr(0, open));
+        if (!function || GroupEnd(unit, open) != unit.size()) throw;
+        before.Restore();
+        g_RegisterPoolExhausted_adsp = exhausted;
+        return function->GenerateCall(unit, index);
+    }
+}
+
 // The spills of a text that `compile` found too long: the innermost call or
 // element goes to a memory temporary first, as a long sum keeps its terms,
 // then the innermost group, computed in the type of the whole text
@@ -948,7 +969,7 @@ bool CompileWithTemporaries(const std::string& expression, int processorCode, in
             code += address + " = " + address + " + " + offset + " ;\n" + index + " = " + address + " ;\n";
             FreeRegister_adsp(address);
             FreeRegister_adsp(offset);
-            code += CompileDoubleExpression_adsp(unit, index, processorCode);
+            code += CompileDoubleUnit(unit, index, processorCode);
             FreeRegister_adsp(index);
         } else {
             return false;
@@ -1021,9 +1042,14 @@ std::string WithSpills(const std::string& expression, int processorCode, int com
         if (!OutOfRegisters(e)) throw;
     }
     state.Restore();
-    if (!CompileWithTemporaries(expression, processorCode, compileType, compile, code))
-        RaiseCompileError(kErrorTooComplex);
-    return code;
+    try {
+        if (CompileWithTemporaries(expression, processorCode, compileType, compile, code)) return code;
+    } catch (CCompilerexception& e) {
+        // A part that does not fit even alone: the line is too complex, as
+        // one whose parts all spill and still does not fit.
+        if (!OutOfRegisters(e)) throw;
+    }
+    RaiseCompileError(kErrorTooComplex);
 }
 
 } // namespace
@@ -1069,10 +1095,31 @@ std::string CompileStringExpression_adsp(const std::string& expression, const st
 
 std::string CompileDoubleExpression_adsp(const std::string& expression, const std::string& target,
                                          int processorCode) {
-    return WithSpills(expression, processorCode, kTypeDouble_adsp, [&](const std::string& text) {
-        int dataType = kTypeDouble_adsp;
-        return CompileExpression_adsp(text, target, processorCode, dataType);
-    });
+    const SpillState before;
+    try {
+        return WithSpills(expression, processorCode, kTypeDouble_adsp, [&](const std::string& text) {
+            int dataType = kTypeDouble_adsp;
+            return CompileExpression_adsp(text, target, processorCode, dataType);
+        });
+    } catch (CCompilerexception& e) {
+        // A line that is one call and fits nowhere else: the call's value
+        // goes straight to the target, without the temporary of its own
+        // the driver gives it.
+        if (e.m_ErrorNumber != kErrorTooComplex) throw;
+        const std::string text = RemoveBlanks(expression);
+        const size_t open = text.find('(');
+        Cftocken_adsp* function =
+            open == std::string::npos ? nullptr : g_FunctionMap.Find(text.substr(0, open));
+        if (!function || GroupEnd(text, open) != text.size()) throw;
+        const CCompilerexception tooComplex = e;
+        before.Restore();
+        try {
+            return function->GenerateCall(text, target);
+        } catch (CCompilerexception& call) {
+            if (call.m_ErrorNumber == 1) throw tooComplex;
+            throw;
+        }
+    }
 }
 
 int ExtractLoadedConstant_adsp(const std::string& code, int, std::string& constant) {

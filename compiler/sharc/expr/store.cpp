@@ -280,8 +280,7 @@ std::string DataStore(const std::string& v, const std::string& w, const std::str
                             : rest.substr(second + 1, last - second - 1);
         if (RemoveBlanks(x).empty()) RaiseCompileError(26);
         if (IsConstantIndex_adsp(x)) {
-            std::string c = doubled ? FormatIntegerConstant_adsp(std::to_string(2ll * ParseNumberLiteral(x)))
-                                    : FormatIntegerConstant_adsp(x);
+            std::string c = ConstantIndexOffset_adsp(x, doubled);
             if (shortLocal) {
                 std::string y = AllocRRegister_adsp(1);
                 out.setup =

@@ -32,9 +32,13 @@ bool HeldRegister(const std::string& target, std::string& reg) {
     return LookupVariableRegister_adsp(target, reg) && !IsRegisterVariable_adsp(target);
 }
 
-// The workspace base of a local variable's memory class.
-void AppendWorkspaceBase(std::string& text, const std::string& reg, char memoryClass) {
-    if (memoryClass == 'L')
+// The workspace base of a local variable's memory class: a local of
+// program memory lies in the PM workspace, which I9 holds.
+void AppendWorkspaceBase(std::string& text, const std::string& reg, const std::string& symbol) {
+    const char memoryClass = SymbolLetter(symbol, 5);
+    if (memoryClass == 'L' && SymbolLetter(symbol, 6) != 'D')
+        text += reg + " = I9;\n";
+    else if (memoryClass == 'L')
         text += reg + " = I0;\n";
     else if (memoryClass == 'E')
         text += reg + " = I1;\n";
@@ -132,7 +136,7 @@ std::string AssignString(const std::string& target, const std::string& source, i
         const char memoryClass = SymbolLetter(symbol, 5);
         if (scope == 'L') {
             const std::string b = AllocRRegister_adsp(1);
-            AppendWorkspaceBase(text, a, memoryClass);
+            AppendWorkspaceBase(text, a, symbol);
             if (memoryClass == 'E' && processorType == 21160) external = 1;
             text += b + " = " + symbol + ";\n";
             text += b + " = " + a + " + " + b + ";\n";
@@ -200,7 +204,7 @@ std::string AssignDouble(const std::string& target, const std::string& source, i
         const char scope = SymbolLetter(symbol, 2);
         if (scope == 'L') {
             const std::string b = AllocRRegister_adsp(1);
-            AppendWorkspaceBase(text, a, SymbolLetter(symbol, 5));
+            AppendWorkspaceBase(text, a, symbol);
             text += b + " = " + symbol + ";\n";
             text += b + " = " + a + " + " + b + ";\n";
             text += value + " = " + b + ";\n";

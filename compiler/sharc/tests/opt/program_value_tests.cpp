@@ -206,6 +206,13 @@ TEST_F(ProgramValues, EdgesOfTheSource) {
          "DATA_1[9 XOR 8] = 3\nPAR_10 = DATA_1[1]\nPAR_11 = DATA_1[9]\n",
          {},
          {{10, 3}, {11, 0}}},
+        // An index of one number with a decimal point is a FLOAT line, cut
+        // toward zero; the 21062 took the number's text for the offset.
+        {"DATA index of a number with a decimal point",
+         "GLOBAL DATA_1[16] AS INTEGER\n",
+         "DATA_1[1] = 4\nDATA_1[2.5] = 7\nPAR_10 = DATA_1[2]\nPAR_11 = DATA_1[1.75]\nPAR_12 = DATA_1[2.0]\n",
+         {},
+         {{10, 7}, {11, 4}, {12, 7}}},
         {"DATA index in an 8-element structure",
          "GLOBAL DATA_1[8] AS INTEGER\n",
          "DATA_1[63615 AND 7] = 5\nPAR_10 = DATA_1[7]\n",
@@ -1217,6 +1224,66 @@ TEST_F(ProgramValues, DoubleComparesOfExpressionsBuild) {
 
 namespace {
 
+// A compare whose right operand does not fit in the registers that five AT
+// REGISTER variables, the counter of an AND and the left operand's value
+// leave, even with its parts in memory temporaries: the left value waits in
+// a temporary of its own while the right one is computed.
+TEST_F(ProgramValues, ACompareWhoseOperandFitsNowhereElseWaitsInMemory) {
+    const std::string part = "(NOT(PAR_5) < (DATA_1[((DATA_1[((-LA[13 AND 7])) AND 15] + "
+                             "DATA_1[15 AND DATA_1[PAR_6 AND 15]])) AND 15] / PAR_1))";
+    const std::string other = "((((DATA_1[15 AND (SHIFT_RIGHT(31, 13) / PAR_2)] + PAR_3) AND 07FFFFFFFH) = "
+                              "ABSI((0 / PAR_6))))";
+    const std::vector<Case> cases = {
+        {"both parts hold", "", "", {{1, 2}, {2, 7}, {3, -1}, {5, -2}, {6, 3}}, {{10, 1}}},
+        {"the first part fails", "", "", {{1, 2}, {2, 7}, {3, -1}, {5, -5}, {6, 3}}, {{10, 2}}},
+        {"the second part fails", "", "", {{1, 2}, {2, 7}, {3, 0}, {5, -2}, {6, 3}}, {{10, 2}}},
+    };
+    // DATA_1[k] holds k + 1 and LA[5] 2: the first part compares NOT(PAR_5)
+    // with DATA_1[4] / PAR_1, the second PAR_3 + 1 with 0.
+    ExpectValues(*this, cases, [&](const Case& c, const Road& road, std::string& failure) {
+        return Event("GLOBAL DATA_1[16] AS INTEGER\nDIM LA[8] AS INTEGER\nDIM I AS INTEGER\n"
+                     "DIM RA,RB,RC,RD,RE AS INTEGER AT REGISTER\n",
+                     "FOR I = 0 TO 15\nDATA_1[I] = I + 1\nNEXT I\nLA[5] = 2\nIF (" + part + " AND " + other +
+                         ") THEN\nPAR_10 = 1\nELSE\nPAR_10 = 2\nENDIF\n" + c.statements,
+                     road.processor, road.level, failure, road.priority, road.where);
+    });
+    // A store whose element and value do not fit beside them even with every
+    // part spilled is too complex for one line: that message, not the
+    // internal error.
+    const std::string store =
+        "DATA_1[15 AND (((0 - 2147483647 - 1) + LA[15 AND ((DATA_1[7] AND PAR_4) OR "
+        "(0 / PAR_4)) AND 7]) OR SHIFT_LEFT((-16), 1))] = DATA_1[((LA[15 AND PAR_2 AND 7] / "
+        "PAR_1)) AND 15]\n";
+    for (int processor : {21062, 21160}) {
+        std::string failure;
+        Event(
+            "GLOBAL DATA_1[16] AS INTEGER\nDIM LA[8] AS INTEGER\nDIM RA,RB,RC,RD,RE AS INTEGER AT REGISTER\n",
+            store, processor, 0, failure);
+        EXPECT_TRUE(
+            StartsWith(failure, "The expression is too complex. Please split it over several lines. ["))
+            << processor << ": " << failure;
+    }
+}
+
+// A DOUBLE has no power and no bit operators: each is refused with the
+// message for a type not permitted, at its line, in an assignment and in a
+// compare; "^" went on to the FLOAT power's routine and its code could not
+// be assembled.
+TEST_F(ProgramValues, DoubleOperatorsADoubleCannotComputeAreRefused) {
+    const std::string head = "DIM D1 AS DOUBLE\nDIM D2 AS DOUBLE\n";
+    for (const char* statement :
+         {"D2 = D1 ^ 2", "D2 = D1 ^ D2", "D2 = 2.0 ^ D1", "D2 = (D1 + D2) ^ 2", "D2 = ABSD(D1) ^ 0.5",
+          "D2 = D1 AND D2", "D2 = D1 OR 1.0", "D2 = D1 XOR D1", "IF (D1 ^ 2 > D2) THEN\nPAR_10 = 1\nENDIF"})
+        for (int processor : {21062, 21160}) {
+            std::string failure;
+            Event(DoubleImport(processor) + head, "D1 = PAR_1\n" + std::string(statement) + "\n", processor,
+                  0, failure);
+            EXPECT_TRUE(StartsWith(failure, "In this case the used data type is not permitted. ["))
+                << statement << " on the " << processor << ": " << failure;
+            EXPECT_EQ(std::count(failure.begin(), failure.end(), '\n'), 1) << statement << ": " << failure;
+        }
+}
+
 std::string Nest(const std::string& open, const std::string& close, int depth, const std::string& leaf) {
     std::string text = leaf;
     for (int k = 0; k < depth; ++k)
@@ -1908,8 +1975,11 @@ private:
     int Pick(int n) { return static_cast<int>(m_rng() % static_cast<uint32_t>(n)); }
 
     DoubleTerm Leaf() {
+        // Hexadecimal and binary literals and a character have the value
+        // they have in every other line.
         static const std::pair<const char*, double> kNumbers[] = {
-            {"0.1", 0.1}, {"2.5", 2.5}, {"3.0", 3.0}, {"1E300", 1e300}, {"0.0", 0.0}, {"1.0E-300", 1e-300}};
+            {"0.1", 0.1},  {"2.5", 2.5}, {"3.0", 3.0}, {"1E300", 1e300},   {"0.0", 0.0}, {"1.0E-300", 1e-300},
+            {"0FFH", 255}, {"101B", 5},  {"10", 10},   {"0FFFFFFFFH", -1}, {"\"A\"", 65}};
         if (Pick(4) == 0) {
             const auto& [text, value] = kNumbers[Pick(static_cast<int>(std::size(kNumbers)))];
             return {text, value, 3};
@@ -1958,11 +2028,22 @@ private:
     double m_d[kDoubles + 1] = {};
 };
 
+// The DOUBLEs lie in every memory class, each in its own workspace, at the
+// offsets the back end gives them there (the DM workspace counted from 2,
+// the others from 0; a word of external DRAM on the 21160 takes two).
 TEST_F(ProgramValues, RandomDoubleProcessesComputeInBinary64) {
-    const std::string declarations =
-        "DIM D1 AS DOUBLE\nDIM D2 AS DOUBLE\nDIM D3 AS DOUBLE\nDIM D4 AS DOUBLE\n";
+    static const std::pair<const char*, const char*> kClasses[] = {
+        {"", "LD"}, {" AT PM_LOCAL", "LP"}, {" AT DRAM_EXTERN", "ED"}, {" AT SRAM_EXTERN", "FD"}};
+    static const std::map<std::string, uint32_t> kWorkspaces = {
+        {"LD", 0x2000}, {"LP", 0x2800}, {"ED", 0x3000}, {"FD", 0x3800}};
     for (uint32_t seed = 1; seed <= uint32_t(tarvo_test::TestRounds(10)); ++seed) {
         const RandomDoubleProcess p(seed);
+        std::string declarations, classes[RandomDoubleProcess::kDoubles + 1];
+        for (int k = 1; k <= RandomDoubleProcess::kDoubles; ++k) {
+            const auto& [clause, code] = kClasses[(seed + static_cast<uint32_t>(k) * (seed % 3)) % 4];
+            declarations += "DIM D" + std::to_string(k) + " AS DOUBLE" + clause + "\n";
+            classes[k] = code;
+        }
         for (int processor : {21062, 21160})
             for (int level : {0, 1, 2})
                 for (int priority : {0, 1}) {
@@ -1975,6 +2056,17 @@ TEST_F(ProgramValues, RandomDoubleProcessesComputeInBinary64) {
                     ASSERT_TRUE(m.Load(event, unknown)) << unknown << "\n" << p.statements;
                     PlaceArgumentBlock(m);
                     PlaceDoubles(m, event);
+                    std::map<std::string, uint32_t> next = {{"LD", 2}, {"LP", 0}, {"ED", 0}, {"FD", 0}};
+                    uint32_t at[RandomDoubleProcess::kDoubles + 1] = {};
+                    for (int k = 1; k <= RandomDoubleProcess::kDoubles; ++k) {
+                        m.symbols["@DLN@" + classes[k] + "D" + std::to_string(k)] = next[classes[k]];
+                        at[k] = kWorkspaces.at(classes[k]) + next[classes[k]];
+                        next[classes[k]] += classes[k] == "ED" && processor == 21160 ? 4 : 2;
+                    }
+                    m.dm["@IGN@LD@LOKALER_WRKSPC"] = kWorkspaces.at("LD");
+                    m.dm["@IGN@LD@LOKALER_WRKSPC_PM"] = kWorkspaces.at("LP");
+                    m.i[1] = kWorkspaces.at("ED");
+                    m.i[2] = kWorkspaces.at("FD");
                     m.libraryCall = RunDoubleRoutine;
                     for (int n = 1; n <= RandomDoubleProcess::kInputs; ++n) {
                         m.dm[Par(n)] = static_cast<uint32_t>(p.ints[n]);
@@ -1988,7 +2080,7 @@ TEST_F(ProgramValues, RandomDoubleProcessesComputeInBinary64) {
                     const std::string road = " on the " + std::to_string(processor) + " at level " +
                                              std::to_string(level) + ", priority " +
                                              std::to_string(priority) + " of seed " + std::to_string(seed) +
-                                             ":\n" + inputs + p.statements;
+                                             ":\n" + declarations + inputs + p.statements;
                     for (const auto& [n, v] : p.parOutputs)
                         EXPECT_EQ(static_cast<int32_t>(m.dm[Par(n)]), v) << "PAR_" << n << road;
                     // Of two NaN operands an operation gives either: a NaN
@@ -2000,13 +2092,64 @@ TEST_F(ProgramValues, RandomDoubleProcessesComputeInBinary64) {
                         EXPECT_EQ(f, bits) << "FPAR_" << n << road;
                     }
                     for (int k = 1; k <= RandomDoubleProcess::kDoubles; ++k) {
-                        const double d = DoubleAt(m, m.symbols["@DLN@LDD" + std::to_string(k)]);
+                        const double d = DoubleAt(m, at[k]);
                         if (std::isnan(d) && std::isnan(p.doubles[k])) continue;
                         EXPECT_EQ(std::bit_cast<uint64_t>(d), std::bit_cast<uint64_t>(p.doubles[k]))
                             << "D" << k << " = " << d << ", not " << p.doubles[k] << road;
                     }
                 }
     }
+}
+
+// A DOUBLE declared AT PM_LOCAL lies in the PM workspace, which I9 holds,
+// as a library routine given it by reference takes it: the back end counts
+// the PM workspace from 0 and the DM workspace from 2, so that with its
+// address taken from I0 the second PM DOUBLE was the first DM one.
+TEST_F(ProgramValues, ADoubleInProgramMemoryLiesInItsOwnWorkspace) {
+    constexpr uint32_t kDmWorkspace = 0x2000, kPmWorkspace = 0x3000;
+    const std::string declarations =
+        "DIM D1 AS DOUBLE\nDIM DX AS DOUBLE AT PM_LOCAL\nDIM DY AS DOUBLE AT PM_LOCAL\n"
+        "DIM S[4] AS STRING AT PM_LOCAL\n";
+    const std::string statements =
+        "D1 = PAR_1\nDY = PAR_2\nDX = DY * D1\nPAR_10 = D1\nPAR_11 = DY\n"
+        "DOUBLE_ADD(D1, DX, DY)\nPAR_12 = DY\nIF (DX < DY) THEN\nPAR_13 = 1\nENDIF\nS = \"AB\"\n";
+    for (int processor : {21062, 21160})
+        for (int level : {0, 1, 2})
+            for (int priority : {0, 1}) {
+                const std::string road = " on the " + std::to_string(processor) + " at level " +
+                                         std::to_string(level) + ", priority " + std::to_string(priority);
+                std::string failure;
+                const Lines event = Event(DoubleImport(processor) + declarations, statements, processor,
+                                          level, failure, priority);
+                ASSERT_EQ(failure, "") << road;
+                SharcTextMachine m;
+                std::string unknown;
+                ASSERT_TRUE(m.Load(event, unknown)) << unknown << road;
+                PlaceArgumentBlock(m);
+                PlaceDoubles(m, event);
+                m.libraryCall = RunDoubleRoutine;
+                // The offsets the back end gives them in their workspaces.
+                m.symbols["@DLN@LDD1"] = 2;
+                m.symbols["@DLN@LPDX"] = 0;
+                m.symbols["@DLN@LPDY"] = 2;
+                m.symbols["@SLA@LPS"] = 4;
+                m.dm["@IGN@LD@LOKALER_WRKSPC"] = kDmWorkspace;
+                m.dm["@IGN@LD@LOKALER_WRKSPC_PM"] = kPmWorkspace;
+                m.dm[Par(1)] = 3;
+                m.dm[Par(2)] = 5;
+                ASSERT_TRUE(m.Run()) << m.fault << road;
+                EXPECT_EQ(static_cast<int32_t>(m.dm[Par(10)]), 3) << road;
+                EXPECT_EQ(static_cast<int32_t>(m.dm[Par(11)]), 5) << road;
+                EXPECT_EQ(static_cast<int32_t>(m.dm[Par(12)]), 18) << road;
+                EXPECT_EQ(static_cast<int32_t>(m.dm[Par(13)]), 1) << road;
+                EXPECT_EQ(DoubleAt(m, kDmWorkspace + 2), 3.0) << road;
+                EXPECT_EQ(DoubleAt(m, kPmWorkspace), 15.0) << road;
+                EXPECT_EQ(DoubleAt(m, kPmWorkspace + 2), 18.0) << road;
+                // The string's length and characters behind its first word.
+                EXPECT_EQ(m.mem[kPmWorkspace + 5], 2u) << road;
+                EXPECT_EQ(m.mem[kPmWorkspace + 6], uint32_t{'A'}) << road;
+                EXPECT_EQ(m.mem[kDmWorkspace + 5], 0u) << road;
+            }
 }
 
 // Nests of ABSD, alone and with operations between: where the index
@@ -2037,33 +2180,736 @@ TEST_F(ProgramValues, DoubleNestsKeepTheirValues) {
         {"D1 = ABSD(D2 + D1 * D2)\nD1 = D1 - D2", std::fabs(d2 + d1 * d2) - d2},
         {"IF (ABSD(ABSD(D2 - 1.0)) = 4.0) THEN\nPAR_10 = 1\nENDIF", 1, true},
     };
+    // A process with variables in external DRAM and SRAM keeps I1 and I2
+    // for their workspaces: two index registers fewer.
+    const std::string workspaces[] = {"",
+                                      "DIM E1 AS INTEGER AT DRAM_EXTERN\nDIM F1 AS INTEGER AT SRAM_EXTERN\n"};
     for (int processor : {21062, 21160})
         for (int level : {0, 1, 2})
             for (int priority : {0, 1})
-                for (const auto& row : rows) {
-                    const std::string road = row.statement + " on the " + std::to_string(processor) +
-                                             " at level " + std::to_string(level) + ", priority " +
-                                             std::to_string(priority);
+                for (const auto& row : rows)
+                    for (const std::string& external : workspaces) {
+                        const std::string road = row.statement + " on the " + std::to_string(processor) +
+                                                 " at level " + std::to_string(level) + ", priority " +
+                                                 std::to_string(priority) +
+                                                 (external.empty() ? "" : ", I1 and I2 kept");
+                        std::string failure;
+                        const Lines event =
+                            Event(DoubleImport(processor) + external + "DIM D1 AS DOUBLE\nDIM D2 AS DOUBLE\n",
+                                  "D1 = PAR_1\nD2 = PAR_2\n" + row.statement + "\n", processor, level,
+                                  failure, priority);
+                        ASSERT_EQ(failure, "") << road;
+                        SharcTextMachine m;
+                        std::string unknown;
+                        ASSERT_TRUE(m.Load(event, unknown)) << unknown << "\n" << road;
+                        PlaceArgumentBlock(m);
+                        PlaceDoubles(m, event);
+                        m.libraryCall = RunDoubleRoutine;
+                        m.dm[Par(1)] = static_cast<uint32_t>(static_cast<int32_t>(d1));
+                        m.dm[Par(2)] = static_cast<uint32_t>(static_cast<int32_t>(d2));
+                        ASSERT_TRUE(m.Run()) << m.fault;
+                        if (row.par)
+                            EXPECT_EQ(static_cast<int32_t>(m.dm[Par(10)]), row.expected) << road;
+                        else
+                            EXPECT_EQ(DoubleAt(m, m.symbols["@DLN@LDD1"]), row.expected) << road;
+                    }
+}
+
+} // namespace
+
+namespace {
+
+// A node of a routine's expression: numbers, the inputs PAR_1.., the
+// routine's parameters, the loop counters I, J and K, DATA elements, and
+// operators, built-ins and FUNCTION calls over them; evaluated anew for
+// each call with that call's values.
+struct RoutineNode {
+    enum Kind { Number, Input, Parameter, Counter, Element, Binary, Unary, Call } kind = Number;
+    std::string text;  // a number's text, an operator or a built-in's name
+    int32_t value = 0; // a number's value, an input's, parameter's or counter's index, a shift count
+    std::vector<RoutineNode> parts;
+};
+
+// What a routine's statements see: the inputs, outputs, DATA elements, the
+// loop counters and the values of the parameters of the call being run.
+struct RoutineState {
+    std::map<int, int32_t> pars;
+    int32_t data[16] = {};
+    int32_t counters[3] = {};
+    std::vector<int32_t> parameters;
+};
+
+// A statement of a routine or of the EVENT section.
+struct RoutineStatement {
+    enum Kind { Assign, AddToParameter, Store, IfElse, For, Until } kind = Assign;
+    int par = 0;                     // the PAR_n it assigns or counts in
+    RoutineNode value, index, extra; // the value; a DATA index; IF's second value
+    int relation = 0, joint = 0;     // IF: the relation; 0 alone, 1 AND, 2 OR
+    RoutineNode left, right, left2, right2;
+    int counter = 0;            // FOR: I, J or K
+    RoutineNode from, to, step; // FOR: start, end and STEP (empty: none)
+    std::vector<RoutineStatement> body;
+};
+
+constexpr const char* kRoutineParameters[] = {"QA", "QB", "QC", "QX"};
+constexpr const char* kRoutineCounters[] = {"I", "J", "K"};
+
+// Processes of a SUB and a FUNCTION expanded at each call: their parameters
+// stand in every place a value goes (operands of every operator, built-in
+// and FUNCTION arguments, DATA indices, compares joined by AND and OR, the
+// start, end and STEP of FOR loops nested three deep, UNTIL conditions) and
+// each call gives them other expressions of the inputs; the SUB adds to
+// the variable or element its last parameter names.
+class RandomRoutineProcess {
+public:
+    explicit RandomRoutineProcess(uint32_t seed) : m_rng(seed) {
+        // Lines whose arguments, put in, would pass the line's 255
+        // characters, or outputs beyond PAR_75, are drawn again.
+        while (!Generate()) {
+            m_case = Case();
+            m_state = RoutineState();
+            m_sub.clear();
+            m_functionArguments.clear();
+            m_parameters = m_depth = 0;
+            m_nextPar = 20;
+            m_longestArgument = m_longestCallArgument = 0;
+        }
+        m_case.name = "random routines " + std::to_string(seed) + ":\n" + m_case.declarations + "EVENT:\n" +
+                      m_case.statements;
+    }
+    const Case& Get() const { return m_case; }
+
+private:
+    static constexpr int kInputs = 6;
+    static constexpr size_t kLongest = 230;
+
+    // How many parameters a text names.
+    static size_t Parameters(const std::string& text) {
+        static const std::regex kParameter(R"(\bQ[ABCX]\b)");
+        return static_cast<size_t>(std::distance(std::sregex_iterator(text.begin(), text.end(), kParameter),
+                                                 std::sregex_iterator()));
+    }
+    // Whether every line of `text`, its parameters replaced by `width` characters each, fits.
+    static bool Fits(const std::string& text, size_t width) {
+        for (size_t start = 0; start < text.size();) {
+            size_t end = text.find('\n', start);
+            if (end == std::string::npos) end = text.size();
+            const std::string line = text.substr(start, end - start);
+            if (line.size() + Parameters(line) * width > kLongest) return false;
+            start = end + 1;
+        }
+        return true;
+    }
+
+    bool Generate() {
+        static const int32_t kSpecial[] = {INT_MIN, -1, INT_MAX, 0, 1, -2, 3, 7, 100, -100};
+        for (int n = 1; n <= kInputs; ++n) {
+            const int32_t v = Pick(2) ? kSpecial[Pick(10)] : static_cast<int32_t>(m_rng());
+            m_case.inputs.push_back({n, v});
+            m_state.pars[n] = v;
+        }
+        m_case.declarations = "GLOBAL DATA_1[16] AS INTEGER\nDIM I AS INTEGER\nDIM J AS INTEGER\n"
+                              "DIM K AS INTEGER\n";
+        // The FUNCTION: one value of its two parameters and the inputs.
+        m_parameters = 2;
+        m_function = Expression(2, false);
+        m_parameters = 4;
+        m_case.declarations += "FUNCTION FN(QA, QB) AS INTEGER\nFN = " + Text(m_function) + "\nENDFUNCTION\n";
+        // The SUB: its statements over its four parameters.
+        const int statements = 3 + Pick(4);
+        for (int k = 0; k < statements; ++k)
+            m_sub.push_back(Statement(0, true));
+        m_case.declarations += "SUB S(QA, QB, QC, QX)\n";
+        for (const RoutineStatement& s : m_sub)
+            m_case.declarations += Lines(s);
+        m_case.declarations += "ENDSUB\n";
+        // The EVENT section: calls of the SUB and lines that call the FUNCTION.
+        m_parameters = 0;
+        const int calls = 2 + Pick(3);
+        for (int k = 0; k < calls; ++k) {
+            if (Pick(3) == 0) {
+                RoutineStatement s;
+                s.par = m_nextPar++;
+                s.value = Binary(Pick(2) ? "+" : "*", Expression(1, false), Call());
+                m_case.statements += Lines(s);
+                Run(s, m_state);
+                continue;
+            }
+            std::vector<RoutineNode> arguments;
+            for (int a = 0; a < 3; ++a)
+                arguments.push_back(Pick(4) == 0 ? Call() : Expression(Pick(3), false));
+            // The last one names a variable: an output set just before, or an element.
+            const bool element = Pick(3) == 0;
+            const int slot = element ? Pick(16) : m_nextPar++;
+            std::string target =
+                element ? "DATA_1[" + std::to_string(slot) + "]" : "PAR_" + std::to_string(slot);
+            if (!element) {
+                const int32_t start = static_cast<int32_t>(m_rng());
+                m_case.statements += target + " = " + std::to_string(start) + "\n";
+                m_state.pars[slot] = start;
+            }
+            // Written without parentheses unless the first argument begins
+            // with "(", which would open the list.
+            const bool open = Pick(2) || Text(arguments[0]).starts_with('(');
+            std::string call = "S" + std::string(open ? "(" : " ");
+            for (const RoutineNode& a : arguments) {
+                call += Text(a) + ", ";
+                m_longestArgument = std::max(m_longestArgument, Text(a).size());
+            }
+            m_longestArgument = std::max(m_longestArgument, target.size());
+            call += target + (call[1] == '(' ? ")" : "");
+            m_case.statements += call + "\n";
+            RoutineState& st = m_state;
+            st.parameters.clear();
+            for (const RoutineNode& a : arguments)
+                st.parameters.push_back(Eval(a, st));
+            m_target = element ? -1 - slot : slot;
+            for (const RoutineStatement& s : m_sub)
+                Run(s, st);
+        }
+        for (const auto& [n, v] : m_state.pars)
+            m_case.outputs.push_back({n, v});
+        for (int k = 0; k < 16; ++k) {
+            m_case.statements +=
+                "PAR_" + std::to_string(m_nextPar) + " = DATA_1[" + std::to_string(k) + "]\n";
+            m_case.outputs.push_back({m_nextPar++, m_state.data[k]});
+        }
+        if (m_nextPar > 76) return false;
+        // The SUB's lines with the longest argument in each parameter, and
+        // the FUNCTION's with the longest of its arguments so put in.
+        std::string sub;
+        for (const RoutineStatement& s : m_sub)
+            sub += Lines(s);
+        if (!Fits(sub, m_longestArgument + 2)) return false;
+        for (const std::string& a : m_functionArguments)
+            m_longestCallArgument =
+                std::max(m_longestCallArgument, a.size() + Parameters(a) * m_longestArgument);
+        return Fits("FN = " + Text(m_function), m_longestCallArgument + 2) && Fits(m_case.statements, 0);
+    }
+
+    int Pick(int n) { return static_cast<int>(m_rng() % static_cast<uint32_t>(n)); }
+
+    RoutineNode Number(int32_t v, const std::string& text) { return {RoutineNode::Number, text, v, {}}; }
+    RoutineNode Binary(const std::string& op, RoutineNode a, RoutineNode b) {
+        return {RoutineNode::Binary, op, 0, {std::move(a), std::move(b)}};
+    }
+    RoutineNode Call() {
+        return {RoutineNode::Call, "FN", 0, {Expression(Pick(2), false), Expression(Pick(2), false)}};
+    }
+    RoutineNode Leaf(bool counters) {
+        for (;;) {
+            switch (Pick(8)) {
+            case 0:
+            case 1: {
+                static const std::pair<int32_t, const char*> kNumbers[] = {
+                    {0, "0"},     {1, "1"},      {2, "2"},   {3, "3"},
+                    {7, "7"},     {15, "15"},    {31, "31"}, {INT_MAX, "07FFFFFFFH"},
+                    {-1, "(-1)"}, {-16, "(-16)"}};
+                const auto& [v, t] = kNumbers[Pick(10)];
+                return Number(v, t);
+            }
+            case 2:
+                return {RoutineNode::Input, "", 1 + Pick(kInputs), {}};
+            case 3:
+            case 4:
+            case 5:
+                if (m_parameters > 0) return {RoutineNode::Parameter, "", Pick(m_parameters), {}};
+                return {RoutineNode::Input, "", 1 + Pick(kInputs), {}};
+            case 6:
+                if (counters && m_depth > 0) return {RoutineNode::Counter, "", Pick(m_depth), {}};
+                break;
+            default:
+                if (m_parameters == 4 && !m_plain) return {RoutineNode::Element, "", 0, {Index()}};
+                break;
+            }
+        }
+    }
+    RoutineNode Index() {
+        RoutineNode t = Pick(3) == 0 ? Leaf(true) : Expression(1, true);
+        return Binary("AND", std::move(t), Number(15, "15"));
+    }
+    RoutineNode Expression(int depth, bool counters) {
+        if (depth == 0 || Pick(5) == 0) return Leaf(counters);
+        switch (Pick(9)) {
+        case 0: {
+            static const char* const kUnary[] = {"-", "NOT", "ABSI", "SHIFT_LEFT", "SHIFT_RIGHT"};
+            return {RoutineNode::Unary, kUnary[Pick(5)], Pick(32), {Expression(depth - 1, counters)}};
+        }
+        case 1:
+            if (m_parameters == 4 && !m_plain)
+                return {RoutineNode::Call, "FN", 0, {Leaf(counters), Expression(depth - 1, counters)}};
+            [[fallthrough]];
+        default: {
+            static const char* const kOps[] = {"+", "-", "*", "/", "AND", "OR", "XOR", "+"};
+            return Binary(kOps[Pick(8)], Expression(depth - 1, counters), Expression(depth - 1, counters));
+        }
+        }
+    }
+    // A condition of one compare, or two joined by AND or OR.
+    void Condition(RoutineStatement& s, bool counters) {
+        s.relation = Pick(6);
+        s.joint = Pick(3);
+        s.left = Expression(1 + Pick(2), counters);
+        s.right = Pick(2) ? Leaf(counters) : Expression(1, counters);
+        s.left2 = Expression(1, counters);
+        s.right2 = Leaf(counters);
+    }
+    RoutineStatement Statement(int nesting, bool routine) {
+        RoutineStatement s;
+        const int kind = nesting >= 3 ? Pick(2) : Pick(routine ? 7 : 2);
+        if (kind == 0 || (kind == 1 && !routine)) {
+            s.kind = RoutineStatement::Assign;
+            s.par = m_nextPar++;
+            s.value = Expression(2 + Pick(2), true);
+        } else if (kind == 1) {
+            s.kind = nesting > 0 ? RoutineStatement::Assign : RoutineStatement::AddToParameter;
+            if (nesting > 0) s.par = m_nextPar++;
+            s.value = Expression(2, true);
+        } else if (kind == 2) {
+            s.kind = RoutineStatement::Store;
+            s.index = Index();
+            s.value = Expression(2, true);
+        } else if (kind == 3) {
+            s.kind = RoutineStatement::IfElse;
+            Condition(s, true);
+            s.par = m_nextPar++;
+            s.value = Expression(2, true);
+            s.extra = Expression(1, true);
+        } else if (kind <= 5 && nesting < 3) {
+            // A loop of one to seven passes whose start, end and STEP come
+            // from the parameters; its counter is the next of I, J and K.
+            s.kind = RoutineStatement::For;
+            s.counter = m_depth;
+            s.par = m_nextPar++;
+            // No element or FUNCTION in them: the end and STEP are computed
+            // again at each NEXT, a FUNCTION's value once before the FOR.
+            m_plain = true;
+            s.from = Binary("AND", Expression(1, true), Number(3, "3"));
+            s.to = Binary("+", Binary("AND", Expression(1, true), Number(3, "3")), Number(2, "2"));
+            if (Pick(2))
+                s.step = Binary("+", Binary("AND", Expression(1, true), Number(1, "1")), Number(1, "1"));
+            m_plain = false;
+            ++m_depth;
+            const int inner = 1 + Pick(2);
+            for (int k = 0; k < inner; ++k)
+                s.body.push_back(Statement(nesting + 1, true));
+            --m_depth;
+        } else {
+            // A DO loop counted in its own PAR, ended by a compare or after
+            // nine passes.
+            s.kind = RoutineStatement::Until;
+            s.par = m_nextPar++;
+            s.right = Binary("AND", Expression(1, true), Number(7, "7"));
+            s.body.push_back(Statement(3, true));
+        }
+        return s;
+    }
+
+    std::string Text(const RoutineNode& n) const {
+        switch (n.kind) {
+        case RoutineNode::Number:
+            return n.text;
+        case RoutineNode::Input:
+            return "PAR_" + std::to_string(n.value);
+        case RoutineNode::Parameter:
+            return kRoutineParameters[n.value];
+        case RoutineNode::Counter:
+            return kRoutineCounters[n.value];
+        case RoutineNode::Element:
+            return "DATA_1[" + Text(n.parts[0]) + "]";
+        case RoutineNode::Call:
+            m_functionArguments.push_back(Text(n.parts[0]));
+            m_functionArguments.push_back(Text(n.parts[1]));
+            return "FN(" + Text(n.parts[0]) + ", " + Text(n.parts[1]) + ")";
+        case RoutineNode::Unary:
+            if (n.text == "-") return "(-" + Text(n.parts[0]) + ")";
+            if (n.text.starts_with("SHIFT"))
+                return n.text + "(" + Text(n.parts[0]) + ", " + std::to_string(n.value) + ")";
+            return n.text + "(" + Text(n.parts[0]) + ")";
+        case RoutineNode::Binary:
+            if (n.text == "/") return "(" + Text(n.parts[0]) + " / (" + Text(n.parts[1]) + " OR 1))";
+            return "(" + Text(n.parts[0]) + " " + n.text + " " + Text(n.parts[1]) + ")";
+        }
+        return {};
+    }
+    std::string ConditionText(const RoutineStatement& s, bool until) const {
+        const std::string first =
+            until ? "(PAR_" + std::to_string(s.par) + " > " + Text(s.right) + ")"
+                  : "(" + Text(s.left) + " " + tarvo_test::kRelations[s.relation] + " " + Text(s.right) + ")";
+        if (until) return "(" + first + " OR (PAR_" + std::to_string(s.par) + " > 9))";
+        if (s.joint == 0) return first;
+        return "(" + first + (s.joint == 1 ? " AND " : " OR ") + "(" + Text(s.left2) + " " +
+               tarvo_test::kRelations[(s.relation + 2) % 6] + " " + Text(s.right2) + "))";
+    }
+    std::string Lines(const RoutineStatement& s) const {
+        const std::string par = "PAR_" + std::to_string(s.par);
+        switch (s.kind) {
+        case RoutineStatement::Assign:
+            return par + " = " + Text(s.value) + "\n";
+        case RoutineStatement::AddToParameter:
+            return "QX = QX + " + Text(s.value) + "\n";
+        case RoutineStatement::Store:
+            return "DATA_1[" + Text(s.index) + "] = " + Text(s.value) + "\n";
+        case RoutineStatement::IfElse:
+            return "IF " + ConditionText(s, false) + " THEN\n" + par + " = " + Text(s.value) + "\nELSE\n" +
+                   par + " = " + Text(s.extra) + "\nENDIF\n";
+        case RoutineStatement::For: {
+            const std::string counter = kRoutineCounters[s.counter];
+            std::string text = par + " = 0\nFOR " + counter + " = " + Text(s.from) + " TO " + Text(s.to);
+            if (!s.step.parts.empty()) text += " STEP " + Text(s.step);
+            text += "\n" + par + " = " + par + " + " + counter + "\n";
+            for (const RoutineStatement& b : s.body)
+                text += Lines(b);
+            return text + "NEXT " + counter + "\n";
+        }
+        case RoutineStatement::Until: {
+            std::string text = par + " = 0\nDO\n" + par + " = " + par + " + 1\n";
+            for (const RoutineStatement& b : s.body)
+                text += Lines(b);
+            return text + "UNTIL " + ConditionText(s, true) + "\n";
+        }
+        }
+        return {};
+    }
+
+    int32_t Eval(const RoutineNode& n, const RoutineState& st) const {
+        switch (n.kind) {
+        case RoutineNode::Number:
+            return n.value;
+        case RoutineNode::Input:
+            return st.pars.at(n.value);
+        case RoutineNode::Parameter:
+            // The last parameter is the variable itself.
+            if (n.value == 3) return m_target >= 0 ? st.pars.at(m_target) : st.data[-1 - m_target];
+            return st.parameters[n.value];
+        case RoutineNode::Counter:
+            return st.counters[n.value];
+        case RoutineNode::Element:
+            return st.data[Eval(n.parts[0], st) & 15];
+        case RoutineNode::Call: {
+            RoutineState inner = st;
+            inner.parameters = {Eval(n.parts[0], st), Eval(n.parts[1], st)};
+            return Eval(m_function, inner);
+        }
+        case RoutineNode::Unary: {
+            const int32_t a = Eval(n.parts[0], st);
+            if (n.text == "-") return Wrap(-int64_t{a});
+            if (n.text == "NOT") return ~a;
+            if (n.text == "ABSI") return a == INT_MIN ? INT_MIN : (a < 0 ? -a : a);
+            if (n.text == "SHIFT_LEFT") return static_cast<int32_t>(static_cast<uint32_t>(a) << n.value);
+            return static_cast<int32_t>(static_cast<uint32_t>(a) >> n.value);
+        }
+        case RoutineNode::Binary: {
+            const int32_t a = Eval(n.parts[0], st), b = Eval(n.parts[1], st);
+            return Apply(n.text, a, n.text == "/" ? (b | 1) : b);
+        }
+        }
+        return 0;
+    }
+    bool Holds(const RoutineStatement& s, const RoutineState& st) const {
+        const bool first = tarvo_test::RelationHolds(s.relation, Eval(s.left, st), Eval(s.right, st));
+        if (s.joint == 0) return first;
+        const bool second =
+            tarvo_test::RelationHolds((s.relation + 2) % 6, Eval(s.left2, st), Eval(s.right2, st));
+        return s.joint == 1 ? first && second : first || second;
+    }
+    void Run(const RoutineStatement& s, RoutineState& st) const {
+        switch (s.kind) {
+        case RoutineStatement::Assign:
+            st.pars[s.par] = Eval(s.value, st);
+            break;
+        case RoutineStatement::AddToParameter: {
+            int32_t& target = m_target >= 0 ? st.pars[m_target] : st.data[-1 - m_target];
+            target = Wrap(int64_t{target} + Eval(s.value, st));
+            break;
+        }
+        case RoutineStatement::Store: {
+            const int index = Eval(s.index, st) & 15;
+            st.data[index] = Eval(s.value, st);
+            break;
+        }
+        case RoutineStatement::IfElse:
+            st.pars[s.par] = Holds(s, st) ? Eval(s.value, st) : Eval(s.extra, st);
+            break;
+        case RoutineStatement::For: {
+            // The body runs once before the first test; the end and the
+            // STEP are computed again at every NEXT.
+            st.pars[s.par] = 0;
+            int32_t& c = st.counters[s.counter];
+            c = Eval(s.from, st);
+            for (;;) {
+                st.pars[s.par] = Wrap(int64_t{st.pars[s.par]} + c);
+                for (const RoutineStatement& b : s.body)
+                    Run(b, st);
+                const int32_t step = s.step.parts.empty() ? 1 : Eval(s.step, st);
+                c = Wrap(int64_t{c} + step);
+                if (c > Eval(s.to, st)) break;
+            }
+            break;
+        }
+        case RoutineStatement::Until:
+            st.pars[s.par] = 0;
+            do {
+                ++st.pars[s.par];
+                for (const RoutineStatement& b : s.body)
+                    Run(b, st);
+            } while (!(st.pars[s.par] > Eval(s.right, st) || st.pars[s.par] > 9));
+            break;
+        }
+    }
+
+    std::mt19937 m_rng;
+    Case m_case;
+    RoutineState m_state;
+    RoutineNode m_function;
+    std::vector<RoutineStatement> m_sub;
+    mutable std::vector<std::string> m_functionArguments; // the texts FN is called with
+    size_t m_longestArgument = 0, m_longestCallArgument = 0;
+    int m_parameters = 0, m_depth = 0, m_nextPar = 20;
+    bool m_plain = false;
+    int m_target = 0; // the call's last argument: PAR_n, or -1 - k for DATA_1[k]
+};
+
+TEST_F(ProgramValues, RandomRoutinesAndLoopsKeepTheirValues) {
+    std::vector<Case> cases;
+    for (uint32_t seed = 1; seed <= uint32_t(tarvo_test::TestRounds(30)); ++seed)
+        cases.push_back(RandomRoutineProcess(seed).Get());
+    ExpectValues(*this, cases,
+                 [&](const Case& c, const Road& road, std::string& failure) {
+                     return Event(c.declarations, c.statements, road.processor, road.level, failure,
+                                  road.priority, road.where);
+                 },
+                 {0, 1});
+}
+
+} // namespace
+
+namespace {
+
+// A node of a line that mixes INTEGER and FLOAT: its text, and whether it
+// holds a FLOAT number or variable, which makes the whole line FLOAT.
+struct MixedNode {
+    enum Kind { Number, Input, FloatInput, Binary, Negate, Absi, Element } kind = Number;
+    std::string text; // a number's text or an operator
+    double value = 0; // a number's value, an input's index
+    std::vector<MixedNode> parts;
+};
+
+// Random lines of INTEGER and FLOAT inputs and numbers: a FLOAT number or
+// variable anywhere in an assignment to an INTEGER, or on either side of a
+// compare, makes it compute in FLOAT, its INTEGER divisions too, and the
+// INTEGER result is cut toward zero; the argument of ABSI and a DATA index
+// are INTEGER lines of their own. Every value is exact in single precision,
+// so that the folds in double and the run-time FLOAT operations agree.
+class RandomMixedProcess {
+public:
+    explicit RandomMixedProcess(uint32_t seed) : m_rng(seed) {
+        for (int n = 1; n <= kInputs; ++n) {
+            m_ints[n] = Pick(129) - 64;
+            m_case.inputs.push_back({n, m_ints[n]});
+        }
+        for (int n = 1; n <= kFloats; ++n)
+            floats[n] = static_cast<float>(Pick(161) - 80) / 8.0f;
+        m_case.declarations = "GLOBAL DATA_1[16] AS INTEGER\n";
+        for (int k = 0; k < 16; ++k) {
+            m_data[k] = Pick(41) - 20;
+            m_case.statements += "DATA_1[" + std::to_string(k) + "] = " + std::to_string(m_data[k]) + "\n";
+        }
+        int par = kFirstOutput;
+        for (int n = 0; n < kStatements; ++n) {
+            double value = 0;
+            if (Pick(3) == 0) {
+                MixedNode a, b;
+                bool floating = false;
+                do {
+                    a = Expression(2), b = Pick(2) ? Leaf() : Expression(1);
+                    floating = Floating(a) || Floating(b);
+                } while (!Value(a, floating, value) || !Value(b, floating, value));
+                double va = 0, vb = 0;
+                Value(a, floating, va);
+                Value(b, floating, vb);
+                const int relation = Pick(6);
+                m_case.statements += "IF (" + Text(a) + " " + tarvo_test::kRelations[relation] + " " +
+                                     Text(b) + ") THEN\nPAR_" + std::to_string(par) + " = 1\nELSE\nPAR_" +
+                                     std::to_string(par) + " = 2\nENDIF\n";
+                m_case.outputs.push_back({par++, tarvo_test::RelationHolds(relation, va, vb) ? 1 : 2});
+            } else if (Pick(4) == 0) {
+                // A FLOAT target: the line is FLOAT whatever it holds.
+                MixedNode t;
+                do
+                    t = Expression(3);
+                while (!Value(t, true, value));
+                m_case.statements += "FPAR_" + std::to_string(par) + " = " + Text(t) + "\n";
+                fparOutputs.push_back({par++, static_cast<float>(value)});
+            } else {
+                MixedNode t;
+                do
+                    t = Expression(3);
+                while (!Value(t, Floating(t), value));
+                m_case.statements += "PAR_" + std::to_string(par) + " = " + Text(t) + "\n";
+                m_case.outputs.push_back({par++, static_cast<int32_t>(std::trunc(value))});
+            }
+        }
+        m_case.name = "random mixed lines " + std::to_string(seed) + ":\n" + m_case.statements;
+    }
+    const Case& Get() const { return m_case; }
+
+    static constexpr int kInputs = 4, kFloats = 2, kStatements = 12, kFirstOutput = 20;
+    float floats[kFloats + 1] = {};
+    std::vector<std::pair<int, float>> fparOutputs;
+
+private:
+    int Pick(int n) { return static_cast<int>(m_rng() % static_cast<uint32_t>(n)); }
+
+    MixedNode Leaf() {
+        static const std::pair<const char*, double> kNumbers[] = {
+            {"0.5", 0.5}, {"0.25", 0.25}, {"1.5", 1.5}, {"2.5", 2.5}, {"(-0.75)", -0.75}, {"0.125", 0.125},
+            {"2", 2},     {"3", 3},       {"7", 7},     {"1", 1},     {"(-2)", -2},       {"10", 10}};
+        switch (Pick(6)) {
+        case 0:
+        case 1: {
+            const auto& [t, v] = kNumbers[Pick(12)];
+            return {MixedNode::Number, t, v, {}};
+        }
+        case 2:
+            return {MixedNode::FloatInput, "", static_cast<double>(1 + Pick(kFloats)), {}};
+        default:
+            return {MixedNode::Input, "", static_cast<double>(1 + Pick(kInputs)), {}};
+        }
+    }
+    MixedNode Expression(int depth) {
+        if (depth == 0 || Pick(5) == 0) return Leaf();
+        switch (Pick(10)) {
+        case 0:
+            return {MixedNode::Negate, "", 0, {Expression(depth - 1)}};
+        case 1:
+            return {MixedNode::Absi, "", 0, {Expression(depth - 1)}};
+        case 2:
+            return {MixedNode::Element, "", 0, {Expression(depth - 1)}};
+        case 3: {
+            // A division by a number, which becomes a product by its reciprocal.
+            static const std::pair<const char*, double> kDivisors[] = {
+                {"2", 2}, {"4", 4}, {"0.5", 0.5}, {"8", 8}};
+            const auto& [t, v] = kDivisors[Pick(4)];
+            return {MixedNode::Binary, "/", 0, {Expression(depth - 1), {MixedNode::Number, t, v, {}}}};
+        }
+        default: {
+            static const char* const kOps[] = {"+", "-", "*"};
+            return {MixedNode::Binary, kOps[Pick(3)], 0, {Expression(depth - 1), Expression(depth - 1)}};
+        }
+        }
+    }
+    static bool Floating(const MixedNode& n) {
+        if (n.kind == MixedNode::FloatInput) return true;
+        if (n.kind == MixedNode::Number) return n.text.find('.') != std::string::npos;
+        // An ABSI or an index is a line of its own.
+        if (n.kind == MixedNode::Absi || n.kind == MixedNode::Element) return false;
+        for (const MixedNode& p : n.parts)
+            if (Floating(p)) return true;
+        return false;
+    }
+    std::string Text(const MixedNode& n) const {
+        switch (n.kind) {
+        case MixedNode::Number:
+            return n.text;
+        case MixedNode::Input:
+            return "PAR_" + std::to_string(static_cast<int>(n.value));
+        case MixedNode::FloatInput:
+            return "FPAR_" + std::to_string(static_cast<int>(n.value));
+        case MixedNode::Negate:
+            return "(-" + Text(n.parts[0]) + ")";
+        case MixedNode::Absi:
+            return "ABSI(" + Text(n.parts[0]) + ")";
+        case MixedNode::Element:
+            return "DATA_1[" + Text(n.parts[0]) + "]";
+        case MixedNode::Binary:
+            return "(" + Text(n.parts[0]) + " " + n.text + " " + Text(n.parts[1]) + ")";
+        }
+        return {};
+    }
+    // The value in FLOAT or in INTEGER arithmetic; false where a FLOAT value
+    // would not be exact in single precision or an INTEGER one leaves the
+    // range.
+    bool Value(const MixedNode& n, bool floating, double& v) const {
+        double a = 0, b = 0;
+        switch (n.kind) {
+        case MixedNode::Number:
+            v = n.value;
+            break;
+        case MixedNode::Input:
+            v = m_ints[static_cast<int>(n.value)];
+            break;
+        case MixedNode::FloatInput:
+            v = floats[static_cast<int>(n.value)];
+            break;
+        case MixedNode::Negate:
+            if (!Value(n.parts[0], floating, a)) return false;
+            v = -a;
+            break;
+        case MixedNode::Absi:
+        case MixedNode::Element: {
+            // An INTEGER line of its own, cut toward zero.
+            if (!Value(n.parts[0], Floating(n.parts[0]), a)) return false;
+            const int32_t i = static_cast<int32_t>(std::trunc(a));
+            // An index of a FLOAT line cannot be cut to the structure with AND.
+            if (n.kind == MixedNode::Element && (i < 0 || i > 15)) return false;
+            v = n.kind == MixedNode::Absi ? std::abs(i) : m_data[i];
+            break;
+        }
+        case MixedNode::Binary:
+            if (!Value(n.parts[0], floating, a) || !Value(n.parts[1], floating, b)) return false;
+            if (n.text == "+") v = a + b;
+            if (n.text == "-") v = a - b;
+            if (n.text == "*") v = a * b;
+            if (n.text == "/") v = floating ? a / b : std::trunc(a / b);
+            break;
+        }
+        if (std::fabs(v) > 1e6) return false;
+        return !floating || static_cast<double>(static_cast<float>(v)) == v;
+    }
+
+    std::mt19937 m_rng;
+    Case m_case;
+    int32_t m_ints[kInputs + 1] = {};
+    int32_t m_data[16] = {};
+};
+
+TEST_F(ProgramValues, RandomMixedLinesComputeInFloat) {
+    for (uint32_t seed = 1; seed <= uint32_t(tarvo_test::TestRounds(30)); ++seed) {
+        const RandomMixedProcess p(seed);
+        const Case& c = p.Get();
+        for (int processor : {21062, 21160})
+            for (int level : {0, 1, 2})
+                for (int priority : {0, 1}) {
                     std::string failure;
                     const Lines event =
-                        Event(DoubleImport(processor) + "DIM D1 AS DOUBLE\nDIM D2 AS DOUBLE\n",
-                              "D1 = PAR_1\nD2 = PAR_2\n" + row.statement + "\n", processor, level, failure,
-                              priority);
-                    ASSERT_EQ(failure, "") << road;
+                        Event(c.declarations, c.statements, processor, level, failure, priority);
+                    ASSERT_EQ(failure, "") << c.name;
                     SharcTextMachine m;
                     std::string unknown;
-                    ASSERT_TRUE(m.Load(event, unknown)) << unknown << "\n" << road;
-                    PlaceArgumentBlock(m);
-                    PlaceDoubles(m, event);
-                    m.libraryCall = RunDoubleRoutine;
-                    m.dm[Par(1)] = static_cast<uint32_t>(static_cast<int32_t>(d1));
-                    m.dm[Par(2)] = static_cast<uint32_t>(static_cast<int32_t>(d2));
+                    ASSERT_TRUE(m.Load(event, unknown)) << unknown << "\n" << c.name;
+                    m.mem[(processor == 21160 ? 0x50131u : 0x30131u)] = kDataBase;
+                    for (const auto& [n, v] : c.inputs)
+                        m.dm[Par(n)] = static_cast<uint32_t>(v);
+                    for (int n = 1; n <= RandomMixedProcess::kFloats; ++n)
+                        m.dm["@KGN@LD@FPAR_" + std::to_string(n)] = std::bit_cast<uint32_t>(p.floats[n]);
                     ASSERT_TRUE(m.Run()) << m.fault;
-                    if (row.par)
-                        EXPECT_EQ(static_cast<int32_t>(m.dm[Par(10)]), row.expected) << road;
-                    else
-                        EXPECT_EQ(DoubleAt(m, m.symbols["@DLN@LDD1"]), row.expected) << road;
+                    std::string inputs;
+                    for (const auto& [n, v] : c.inputs)
+                        inputs += "PAR_" + std::to_string(n) + " = " + std::to_string(v) + "\n";
+                    for (int n = 1; n <= RandomMixedProcess::kFloats; ++n)
+                        inputs +=
+                            "FPAR_" + std::to_string(n) + " = " + port::FormatGcvt(p.floats[n], 9) + "\n";
+                    const std::string road = " on the " + std::to_string(processor) + " at level " +
+                                             std::to_string(level) + ", priority " +
+                                             std::to_string(priority) + ":\n" + inputs + c.name;
+                    for (const auto& [n, v] : c.outputs)
+                        EXPECT_EQ(static_cast<int32_t>(m.dm[Par(n)]), v) << "PAR_" << n << road;
+                    for (const auto& [n, v] : p.fparOutputs)
+                        EXPECT_EQ(std::bit_cast<float>(m.dm["@KGN@LD@FPAR_" + std::to_string(n)]), v)
+                            << "FPAR_" << n << road;
                 }
+    }
 }
 
 } // namespace
