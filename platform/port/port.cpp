@@ -445,8 +445,6 @@ StaleTemporaries RemoveStaleTemporaries(const std::filesystem::path& path) {
     return found;
 }
 
-namespace {} // namespace
-
 namespace {
 
 // The in-place rewrite of a writable file in a folder that takes no new
