@@ -46,10 +46,12 @@ Transfer TransferOf(const CLibParameter_tiger& p, const std::string& argument) {
         t.symbol = Building() ? "@ISN@2@" : "@ILN@2@";
     else if (p.dataType == 7)
         t.symbol = Building() ? "@FSN@2@" : "@FLN@2@";
+    else if (p.dataType == 8) // a routine's INT64 value parameter, bound to its pair
+        t.symbol = Building() ? "@HSN@2@" : "@HLN@2@";
     else
         RaiseCompileError(1);
     t.symbol += t.name;
-    t.prefix = p.dataType == 7 ? "L" : "";
+    t.prefix = p.dataType == 7 || p.dataType == 8 ? "L" : "";
     t.base = Building() ? g_Stack2Pointer_tiger : "J29";
     return t;
 }

@@ -1524,6 +1524,7 @@ public:
                     std::to_string(k) + "] = " + std::to_string(k) + ".5\n";
         for (int k = 0; k < 4 && !m_routineBody; ++k)
             text += "DATA_3[" + std::to_string(k) + "] = " + std::to_string(kDataStart[k]) + "\n";
+        startSize = text.size();
         effect = [start](Mixed& s) {
             start(s);
             for (int k = 0; k < 8; ++k)
@@ -1593,6 +1594,8 @@ public:
     static constexpr int kStatements = 12, kFirstOutput = 10, kFinals = 60, kFirstWideFinal = 4;
     static constexpr int64_t kDataStart[4] = {-4294967299LL, 2147483648LL, INT64_MIN, INT64_MAX};
     std::string text;
+    // The lines that give every variable its first value, at the start of the text.
+    size_t startSize = 0;
     int32_t inputs[6] = {};
     Effect effect;
 
@@ -2358,25 +2361,39 @@ private:
 
 class TigerMixedRuns : public TigerCallRuns {
 protected:
-    // `inRoutine`: the section is the body of a library routine, which the
-    // EVENT section calls; the library is built from the section.
-    void ExpectMixedSection(uint32_t seed, bool inRoutine = false);
+    // `inRoutine` 1: the section is the body of a library routine, which the
+    // EVENT section calls; the library is built from the section. 2: the
+    // same with some of the variables the routine's parameters, their first
+    // values the call's arguments.
+    void ExpectMixedSection(uint32_t seed, int inRoutine = 0);
 };
 
-void TigerMixedRuns::ExpectMixedSection(uint32_t seed, bool inRoutine) {
+void TigerMixedRuns::ExpectMixedSection(uint32_t seed, int inRoutine) {
     const std::string variables = "DIM A,B,D,E,I AS INTEGER\nDIM H,G,K AS INT64\nDIM X,Y,Z AS "
                                   "FLOAT\nDIM R[8] AS INTEGER\nDIM RH[4] AS INT64\n"
                                   "DIM RF[4] AS FLOAT\n";
     std::string declarations =
         variables + "GLOBAL DATA_3[20] AS INT64\n" + std::string(MixedSection::kRoutines);
-    const MixedSection section(seed, inRoutine);
+    const MixedSection section(seed, inRoutine != 0);
     std::string body = section.text;
     if (inRoutine) {
-        const std::string library = std::string(MixedSection::kRoutines) + kBodyLibrary +
-                                    "LIB_SUB RUN(BYREF OUT[] AS INT64)\n" + variables + section.text +
-                                    "LIB_ENDSUB\n";
+        std::string routine = "LIB_SUB RUN(BYREF OUT[] AS INT64)\n" + variables + section.text;
+        if (inRoutine == 2) {
+            routine =
+                "LIB_SUB RUN(BYVAL A AS INTEGER, BYVAL B AS INTEGER, BYVAL H AS INT64, BYVAL G AS INT64, "
+                "BYVAL X AS FLOAT, BYVAL Y AS FLOAT, BYREF R[] AS LONG, BYREF RH[] AS INT64, BYREF OUT[] "
+                "AS INT64)\nDIM D,E,I AS INTEGER\nDIM K AS INT64\nDIM Z AS FLOAT\nDIM RF[4] AS FLOAT\n"
+                "D = PAR_3\nE = PAR_4\nK = PAR_3\nZ = PAR_5 + 0.75\n";
+            for (int k = 0; k < 4; ++k)
+                routine += "RF[" + std::to_string(k) + "] = " + std::to_string(k) + ".5\n";
+            routine += section.text.substr(section.startSize);
+        }
+        const std::string library =
+            std::string(MixedSection::kRoutines) + kBodyLibrary + routine + "LIB_ENDSUB\n";
         const auto build = [&] {
-            ASSERT_TRUE(port::WriteFileBytes(dir / "L.LIB", LibraryBytes("L", library)));
+            const std::string bytes = LibraryBytes("L", library);
+            ASSERT_FALSE(HasFailure()) << library;
+            ASSERT_TRUE(port::WriteFileBytes(dir / "L.LIB", bytes));
             for (int level : {0, 1, 2})
                 bodies[level] = RoutineCode(dir, library, level);
         };
@@ -2384,6 +2401,16 @@ void TigerMixedRuns::ExpectMixedSection(uint32_t seed, bool inRoutine) {
         if (HasFatalFailure()) return;
         declarations = "DIM OH[20] AS INT64\nGLOBAL DATA_3[20] AS INT64\n";
         body = "RUN(OH)\n";
+        if (inRoutine == 2) {
+            declarations += "DIM R[8] AS INTEGER\nDIM RH[4] AS INT64\n";
+            body.clear();
+            for (int k = 0; k < 8; ++k)
+                body += "R[" + std::to_string(k) + "] = " + std::to_string(k + 1) + "\n";
+            for (int k = 0; k < 4; ++k)
+                body += "RH[" + std::to_string(k) + "] = " + std::to_string((k + 1) * 4294967297LL) + "\n";
+            body +=
+                "RUN(PAR_1, PAR_2, PAR_5 + 8589934592, PAR_2 - 4294967296, PAR_4 * 0.5, 1.25, R, RH, OH)\n";
+        }
         for (int k = MixedSection::kFirstWideFinal; k < 20; ++k)
             body += "DATA_3[" + std::to_string(k) + "] = OH[" + std::to_string(k) + "]\n";
     }
@@ -2524,9 +2551,33 @@ TEST_F(TigerRoutineCodeRuns, RandomMixedSectionsComputeWhatTheSourceSays) {
 // SUBs and FUNCTIONs in its lines.
 TEST_F(TigerRoutineCodeRuns, RandomRoutineBodiesComputeWhatTheSourceSays) {
     for (uint32_t seed = 1; seed <= uint32_t(tarvo_test::TestRounds(10)); ++seed) {
-        ExpectMixedSection(seed, true);
+        ExpectMixedSection(seed, 1);
         if (HasFatalFailure()) return;
     }
+}
+
+// A routine passes its own BYVAL parameters, which its registers hold, on to
+// the library's routines: by address through a temporary (an INT64 one was
+// "Generic!").
+TEST_F(TigerRoutineCodeRuns, RoutinesPassTheirParametersOn) {
+    using M = ManyParameters;
+    const std::string routines =
+        std::string(kBodyLibrary) +
+        "LIB_SUB PW(BYVAL A AS INTEGER, BYVAL B AS INTEGER, BYVAL H AS INT64, BYVAL G AS INT64, BYVAL X AS "
+        "FLOAT)\n"
+        "  SH(G, H)\n  PAR_11 = G\n  PAR_12 = G - H\n"
+        "LIB_ENDSUB\n";
+    ASSERT_TRUE(port::WriteFileBytes(dir / "L.LIB", LibraryBytes("L", routines)));
+    for (int level : {0, 1, 2})
+        bodies[level] = RoutineCode(dir, routines, level);
+    // G = 2^32 + PAR_1, H = 3 * 2^32 + 5, X = 10.5: G + H, then G's own value again.
+    const int64_t g = 4294967296LL + 9 + 12884901893LL;
+    const std::pair<int, int32_t> outputs[] = {
+        {11, M::Word(g)},
+        {12, 9},
+    };
+    for (const auto& [out, want] : outputs)
+        Expect("", "PW(PAR_1, PAR_2, 12884901893, 4294967296 + PAR_1, 10.5)\n", {9, 7}, out, want);
 }
 
 } // namespace
