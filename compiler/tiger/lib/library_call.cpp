@@ -64,6 +64,15 @@ std::string TransferRegister(const std::string& argument) {
     return reg;
 }
 
+// A register that holds a routine's own parameter: bound to it under either
+// spelling of a pair, "FXR5:4" for a FLOAT and "XR5:4" for an INT64, since
+// the routine called may take the other type in the same registers.
+bool HoldsBoundVariable(const std::string& reg) {
+    const auto& a = tiger_gen::Allocator();
+    const std::string plain = !reg.empty() && reg[0] == 'F' ? reg.substr(1) : reg;
+    return a.IsRegisterBoundToVariable(plain) || a.IsRegisterBoundToVariable("F" + plain);
+}
+
 // The parameter's own register, claimed, or the one given.
 std::string TargetRegister(const CLibParameter_tiger& p, int useOther, const std::string& other, int compute,
                            int type) {
@@ -71,7 +80,7 @@ std::string TargetRegister(const CLibParameter_tiger& p, int useOther, const std
     if (useOther) return other;
     auto& a = tiger_gen::Allocator();
     a.ClaimRegister(p.registerName);
-    if (!a.IsRegisterBoundToVariable(p.registerName)) a.ForgetRegisterValue(p.registerName);
+    if (!HoldsBoundVariable(p.registerName)) a.ForgetRegisterValue(p.registerName);
     return p.registerName;
 }
 
@@ -281,7 +290,7 @@ std::string EmitLibraryArguments_tiger(const LibParameters_tiger& parameters,
     std::vector<size_t> conflicts;
     std::vector<bool> conflict(parameters.size(), false);
     for (size_t k = 0; k < parameters.size(); ++k)
-        if (parameters[k]->inRegister && a.IsRegisterBoundToVariable(parameters[k]->registerName)) {
+        if (parameters[k]->inRegister && HoldsBoundVariable(parameters[k]->registerName)) {
             conflict[k] = true;
             conflicts.push_back(k);
         }

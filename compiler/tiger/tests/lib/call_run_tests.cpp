@@ -2558,7 +2558,9 @@ TEST_F(TigerRoutineCodeRuns, RandomRoutineBodiesComputeWhatTheSourceSays) {
 
 // A routine passes its own BYVAL parameters, which its registers hold, on to
 // the library's routines: by address through a temporary (an INT64 one was
-// "Generic!").
+// "Generic!"), and by value into parameter registers where the routine
+// called takes another type in the same pair (a FLOAT there overwrote the
+// INT64 parameter a later argument read, an INT64 there the FLOAT one).
 TEST_F(TigerRoutineCodeRuns, RoutinesPassTheirParametersOn) {
     using M = ManyParameters;
     const std::string routines =
@@ -2566,6 +2568,9 @@ TEST_F(TigerRoutineCodeRuns, RoutinesPassTheirParametersOn) {
         "LIB_SUB PW(BYVAL A AS INTEGER, BYVAL B AS INTEGER, BYVAL H AS INT64, BYVAL G AS INT64, BYVAL X AS "
         "FLOAT)\n"
         "  SH(G, H)\n  PAR_11 = G\n  PAR_12 = G - H\n"
+        "  PAR_13 = FM(1, 2, 3.0, G, 5, 6, 7, 8.0)\n"
+        "  PAR_14 = FM(1, 2, 3.0, 4, 5, 6, G, 8.0)\n"
+        "  PAR_15 = FM(1, 2, X, 4, 5, 6, 7, 8.0)\n"
         "LIB_ENDSUB\n";
     ASSERT_TRUE(port::WriteFileBytes(dir / "L.LIB", LibraryBytes("L", routines)));
     for (int level : {0, 1, 2})
@@ -2575,9 +2580,21 @@ TEST_F(TigerRoutineCodeRuns, RoutinesPassTheirParametersOn) {
     const std::pair<int, int32_t> outputs[] = {
         {11, M::Word(g)},
         {12, 9},
+        {13, M::Word(M::Fm(1, 2, 3.0, g, 5, 6, 7, 8.0))},
+        {14, M::Word(M::Fm(1, 2, 3.0, 4, 5, 6, g, 8.0))},
+        {15, M::Word(M::Fm(1, 2, 10.5, 4, 5, 6, 7, 8.0))},
     };
     for (const auto& [out, want] : outputs)
         Expect("", "PW(PAR_1, PAR_2, 12884901893, 4294967296 + PAR_1, 10.5)\n", {9, 7}, out, want);
+}
+
+// The routine's variables partly its BYVAL parameters of each type and its
+// BYREF arrays, which its lines read and write.
+TEST_F(TigerRoutineCodeRuns, RandomRoutineBodiesOverParametersComputeWhatTheSourceSays) {
+    for (uint32_t seed = 1; seed <= uint32_t(tarvo_test::TestRounds(10)); ++seed) {
+        ExpectMixedSection(seed, 2);
+        if (HasFatalFailure()) return;
+    }
 }
 
 } // namespace
