@@ -110,16 +110,21 @@ void MarkCallees(const CLibRoutineSet_tiger& set, int section, bool high) {
 }
 
 // A register the call may have changed forgets what it held; one bound to
-// a variable keeps its binding (the copy-back reloads it).
+// a variable keeps its binding (the copy-back reloads it), also a register
+// of a pair that is bound as a whole (a routine's INT64 or FLOAT parameter;
+// the saves around the call keep its value).
 void ForgetChanged(const std::string& operand) {
     auto& a = tiger_gen::Allocator();
     RegisterDescriptor d;
     ParseRegisterName(operand, &d);
+    static const char* const kFiles[] = {"XR", "YR", "J", "K"};
+    const int own = d.isCompute ? (d.isFirstFile ? 0 : 1) : (d.isFirstFile ? 2 : 3);
     for (int n = d.low; n <= d.high; ++n)
-        for (const std::string& file : d.isBothBlocks ? std::vector<std::string>{"XR", "YR"}
-                                                      : std::vector<std::string>{RegisterFileName(d)}) {
-            const std::string single = file + std::to_string(n);
-            if (n < 0 || n > (d.isCompute ? 31 : 30) || a.IsRegisterBoundToVariable(single)) continue;
+        for (const int file : d.isBothBlocks ? std::vector<int>{0, 1} : std::vector<int>{own}) {
+            const std::string single = kFiles[file] + std::to_string(n);
+            if (n < 0 || n > (d.isCompute ? 31 : 30) || a.IsRegisterBoundToVariable(single) ||
+                a.At(file, n).locked)
+                continue;
             a.ForgetRegisterValue(single);
         }
 }

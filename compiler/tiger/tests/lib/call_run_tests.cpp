@@ -2560,7 +2560,9 @@ TEST_F(TigerRoutineCodeRuns, RandomRoutineBodiesComputeWhatTheSourceSays) {
 // the library's routines: by address through a temporary (an INT64 one was
 // "Generic!"), and by value into parameter registers where the routine
 // called takes another type in the same pair (a FLOAT there overwrote the
-// INT64 parameter a later argument read, an INT64 there the FLOAT one).
+// INT64 parameter a later argument read, an INT64 there the FLOAT one); the
+// parameter's pair that also holds another variable's value keeps both over
+// a call that takes it (it was "Generic!").
 TEST_F(TigerRoutineCodeRuns, RoutinesPassTheirParametersOn) {
     using M = ManyParameters;
     const std::string routines =
@@ -2571,6 +2573,8 @@ TEST_F(TigerRoutineCodeRuns, RoutinesPassTheirParametersOn) {
         "  PAR_13 = FM(1, 2, 3.0, G, 5, 6, 7, 8.0)\n"
         "  PAR_14 = FM(1, 2, 3.0, 4, 5, 6, G, 8.0)\n"
         "  PAR_15 = FM(1, 2, X, 4, 5, 6, 7, 8.0)\n"
+        "LIB_ENDSUB\n"
+        "LIB_SUB PK(BYVAL H AS INT64)\n  DIM K AS INT64\n  K = H\n  PAR_16 = LF(1.5, 1)\n  PAR_17 = K\n"
         "LIB_ENDSUB\n";
     ASSERT_TRUE(port::WriteFileBytes(dir / "L.LIB", LibraryBytes("L", routines)));
     for (int level : {0, 1, 2})
@@ -2583,9 +2587,12 @@ TEST_F(TigerRoutineCodeRuns, RoutinesPassTheirParametersOn) {
         {13, M::Word(M::Fm(1, 2, 3.0, g, 5, 6, 7, 8.0))},
         {14, M::Word(M::Fm(1, 2, 3.0, 4, 5, 6, g, 8.0))},
         {15, M::Word(M::Fm(1, 2, 10.5, 4, 5, 6, 7, 8.0))},
+        {16, 4},
+        {17, 9},
     };
     for (const auto& [out, want] : outputs)
-        Expect("", "PW(PAR_1, PAR_2, 12884901893, 4294967296 + PAR_1, 10.5)\n", {9, 7}, out, want);
+        Expect("", "PW(PAR_1, PAR_2, 12884901893, 4294967296 + PAR_1, 10.5)\nPK(4294967296 + PAR_1)\n",
+               {9, 7}, out, want);
 }
 
 // The routine's variables partly its BYVAL parameters of each type and its
