@@ -2364,7 +2364,8 @@ protected:
     // `inRoutine` 1: the section is the body of a library routine, which the
     // EVENT section calls; the library is built from the section. 2: the
     // same with some of the variables the routine's parameters, their first
-    // values the call's arguments.
+    // values the call's arguments. 3: the routine a FUNCTION whose INT64
+    // result the EVENT section stores.
     void ExpectMixedSection(uint32_t seed, int inRoutine = 0);
 };
 
@@ -2378,6 +2379,9 @@ void TigerMixedRuns::ExpectMixedSection(uint32_t seed, int inRoutine) {
     std::string body = section.text;
     if (inRoutine) {
         std::string routine = "LIB_SUB RUN(BYREF OUT[] AS INT64)\n" + variables + section.text;
+        if (inRoutine == 3)
+            routine = "LIB_FUNCTION RUN(BYREF OUT[] AS INT64) AS INT64\n" + variables + section.text +
+                      "RUN = H - G\n";
         if (inRoutine == 2) {
             routine =
                 "LIB_SUB RUN(BYVAL A AS INTEGER, BYVAL B AS INTEGER, BYVAL H AS INT64, BYVAL G AS INT64, "
@@ -2388,8 +2392,8 @@ void TigerMixedRuns::ExpectMixedSection(uint32_t seed, int inRoutine) {
                 routine += "RF[" + std::to_string(k) + "] = " + std::to_string(k) + ".5\n";
             routine += section.text.substr(section.startSize);
         }
-        const std::string library =
-            std::string(MixedSection::kRoutines) + kBodyLibrary + routine + "LIB_ENDSUB\n";
+        const std::string library = std::string(MixedSection::kRoutines) + kBodyLibrary + routine +
+                                    (inRoutine == 3 ? "LIB_ENDFUNCTION\n" : "LIB_ENDSUB\n");
         const auto build = [&] {
             const std::string bytes = LibraryBytes("L", library);
             ASSERT_FALSE(HasFailure()) << library;
@@ -2400,7 +2404,7 @@ void TigerMixedRuns::ExpectMixedSection(uint32_t seed, int inRoutine) {
         ASSERT_NO_THROW(build()) << "seed " << seed << "\n" << library;
         if (HasFatalFailure()) return;
         declarations = "DIM OH[20] AS INT64\nGLOBAL DATA_3[20] AS INT64\n";
-        body = "RUN(OH)\n";
+        body = inRoutine == 3 ? "DATA_3[19] = RUN(OH)\n" : "RUN(OH)\n";
         if (inRoutine == 2) {
             declarations += "DIM R[8] AS INTEGER\nDIM RH[4] AS INT64\n";
             body.clear();
@@ -2411,13 +2415,16 @@ void TigerMixedRuns::ExpectMixedSection(uint32_t seed, int inRoutine) {
             body +=
                 "RUN(PAR_1, PAR_2, PAR_5 + 8589934592, PAR_2 - 4294967296, PAR_4 * 0.5, 1.25, R, RH, OH)\n";
         }
-        for (int k = MixedSection::kFirstWideFinal; k < 20; ++k)
+        for (int k = MixedSection::kFirstWideFinal; k < 19; ++k)
             body += "DATA_3[" + std::to_string(k) + "] = OH[" + std::to_string(k) + "]\n";
     }
     Mixed want;
     for (int n = 1; n <= 5; ++n)
         want.in[n] = section.inputs[n];
     section.effect(want);
+    if (inRoutine == 3)
+        want.wide[19] =
+            static_cast<int64_t>(static_cast<uint64_t>(want.h[0]) - static_cast<uint64_t>(want.h[1]));
     for (int run = 0; run < 6; ++run) {
         const int level = run % 3, high = run < 3;
         TigerTextMachine m;
@@ -2593,6 +2600,14 @@ TEST_F(TigerRoutineCodeRuns, RoutinesPassTheirParametersOn) {
     for (const auto& [out, want] : outputs)
         Expect("", "PW(PAR_1, PAR_2, 12884901893, 4294967296 + PAR_1, 10.5)\nPK(4294967296 + PAR_1)\n",
                {9, 7}, out, want);
+}
+
+// The routine a FUNCTION, its INT64 result computed after the section.
+TEST_F(TigerRoutineCodeRuns, RandomFunctionBodiesComputeWhatTheSourceSays) {
+    for (uint32_t seed = 1; seed <= uint32_t(tarvo_test::TestRounds(10)); ++seed) {
+        ExpectMixedSection(seed, 3);
+        if (HasFatalFailure()) return;
+    }
 }
 
 // The routine's variables partly its BYVAL parameters of each type and its
