@@ -2610,6 +2610,25 @@ TEST_F(TigerRoutineCodeRuns, RandomFunctionBodiesComputeWhatTheSourceSays) {
     }
 }
 
+// A FLOAT comparison whose operand is a routine's parameter: the file that
+// holds it has too few pairs left beside the parameters for both sides,
+// which the other file then computes (it was "Generic!").
+TEST_F(TigerRoutineCodeRuns, AComparisonWithoutRoomInItsFileTakesTheOther) {
+    const std::string routines = std::string(kBodyLibrary) +
+                                 "LIB_SUB PC(BYVAL H AS INT64, BYVAL G AS INT64, BYVAL X AS FLOAT)\n"
+                                 "  IF (((X * (-1.5)) * (-1.5)) >= ((-X) - 2.0)) THEN\n    PAR_11 = 1\n  "
+                                 "ELSE\n    PAR_11 = 2\n  ENDIF\n"
+                                 "  PAR_12 = G - H\n"
+                                 "LIB_ENDSUB\n";
+    ASSERT_TRUE(port::WriteFileBytes(dir / "L.LIB", LibraryBytes("L", routines)));
+    for (int level : {0, 1, 2})
+        bodies[level] = RoutineCode(dir, routines, level);
+    // 23.625 >= -12.5; -22.5 < 8.
+    Expect("", "PC(4294967296, 4294967296 + PAR_1, PAR_2 + 0.5)\n", {9, 10}, 11, 1);
+    Expect("", "PC(4294967296, 4294967296 + PAR_1, PAR_2 + 0.5)\n", {9, -11}, 11, 2);
+    Expect("", "PC(4294967296, 4294967296 + PAR_1, PAR_2 + 0.5)\n", {9, -11}, 12, 9);
+}
+
 // The routine's variables partly its BYVAL parameters of each type and its
 // BYREF arrays, which its lines read and write.
 TEST_F(TigerRoutineCodeRuns, RandomRoutineBodiesOverParametersComputeWhatTheSourceSays) {
