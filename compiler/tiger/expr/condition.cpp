@@ -3,7 +3,9 @@
 
 #include "tiger/expr/block_choice.h"
 #include "tiger/expr/data_types.h"
+#include "tiger/expr/expr_state.h"
 #include "tiger/expr/expression.h"
+#include "tiger/expr/load_phases.h"
 #include "tiger/expr/reduction.h"
 
 #include "tiger/regs/regs_state.h"
@@ -11,6 +13,9 @@
 
 #include "compile_error.h"
 #include "text_utils.h"
+
+#include <array>
+#include <exception>
 
 namespace {
 
@@ -325,22 +330,63 @@ std::string CompileComparison(const std::string& left, const std::string& right,
     if (!allocator) RaiseCompileError(1);
     std::string code, registers[2];
     const std::string* texts[2] = {&left, &right};
-    for (int side = 0; side < 2; ++side) {
-        const std::string& text = *texts[side];
-        const std::string key = IsRegisterVariable_tiger(text) ? "[" + text + "]" : text;
-        int reused = 0;
-        allocator->AllocRegisterFor(&registers[side], compute, firstFile, dataType, &key, &reused);
-        if (reused) continue;
-        if (cachingOff) allocator->SetCachingDisabled(1);
-        int type = dataType;
-        TokenList_tiger& list = lists[side];
-        for (const auto* phase :
-             {&pipeline.preload, &pipeline.functionCalls, &pipeline.groups, &pipeline.flatList})
-            code += (*phase)(list, registers[side], processorCode, type, compute, firstFile);
-        if (cachingOff)
-            allocator->SetCachingDisabled(0);
-        else
-            allocator->SetRegisterValue(key, registers[side], dataType);
+    const auto bothSides = [&] {
+        for (int side = 0; side < 2; ++side) {
+            const std::string& text = *texts[side];
+            const std::string key = IsRegisterVariable_tiger(text) ? "[" + text + "]" : text;
+            int reused = 0;
+            allocator->AllocRegisterFor(&registers[side], compute, firstFile, dataType, &key, &reused);
+            if (reused) continue;
+            if (cachingOff) allocator->SetCachingDisabled(1);
+            int type = dataType;
+            TokenList_tiger& list = lists[side];
+            for (const auto* phase :
+                 {&pipeline.preload, &pipeline.functionCalls, &pipeline.groups, &pipeline.flatList})
+                code += (*phase)(list, registers[side], processorCode, type, compute, firstFile);
+            if (cachingOff)
+                allocator->SetCachingDisabled(0);
+            else
+                allocator->SetRegisterValue(key, registers[side], dataType);
+        }
+    };
+    if (!compute) {
+        bothSides();
+    } else {
+        // The file the operands' cached values chose may lack the registers
+        // both sides need (in a library routine its parameters hold pairs of
+        // it): the comparison is compiled again in the other file, from the
+        // state before, and the first error stands when that fails too.
+        const CRegisterBelegung_tiger before(*allocator);
+        TigerExprState& e = g_ExprState_tiger;
+        const std::array<int*, 13> places = {
+            &e.intTempsInUse,    &e.floatTempsInUse,    &e.float40TempsInUse,    &e.int64TempsInUse,
+            &e.intTempsDeclared, &e.floatTempsDeclared, &e.float40TempsDeclared, &e.int64TempsDeclared,
+            &e.stack1Depth,      &e.stack2Depth,        &e.stack1Usage,          &e.stack2Usage,
+            &e.constTableCounter};
+        std::array<int, 13> counters{};
+        for (size_t n = 0; n < places.size(); ++n)
+            counters[n] = *places[n];
+        try {
+            bothSides();
+        } catch (const CCompilerexception&) {
+            const std::exception_ptr first = std::current_exception();
+            for (auto& list : lists)
+                FreeTokenList_tiger(list);
+            allocator->RestoreState(before);
+            if (cachingOff) allocator->SetCachingDisabled(0);
+            for (size_t n = 0; n < places.size(); ++n)
+                *places[n] = counters[n];
+            code.clear();
+            registers[0].clear(), registers[1].clear();
+            firstFile = 1 - firstFile;
+            try {
+                for (int side = 0; side < 2; ++side)
+                    pipeline.compile(lists[side], *sides[side], processorCode, dataType);
+                bothSides();
+            } catch (const CCompilerexception&) {
+                std::rethrow_exception(first);
+            }
+        }
     }
 
     if (compute) {

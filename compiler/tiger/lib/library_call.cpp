@@ -46,10 +46,12 @@ Transfer TransferOf(const CLibParameter_tiger& p, const std::string& argument) {
         t.symbol = Building() ? "@ISN@2@" : "@ILN@2@";
     else if (p.dataType == 7)
         t.symbol = Building() ? "@FSN@2@" : "@FLN@2@";
+    else if (p.dataType == 8) // a routine's INT64 value parameter, bound to its pair
+        t.symbol = Building() ? "@HSN@2@" : "@HLN@2@";
     else
         RaiseCompileError(1);
     t.symbol += t.name;
-    t.prefix = p.dataType == 7 ? "L" : "";
+    t.prefix = p.dataType == 7 || p.dataType == 8 ? "L" : "";
     t.base = Building() ? g_Stack2Pointer_tiger : "J29";
     return t;
 }
@@ -62,6 +64,15 @@ std::string TransferRegister(const std::string& argument) {
     return reg;
 }
 
+// A register that holds a routine's own parameter: bound to it under either
+// spelling of a pair, "FXR5:4" for a FLOAT and "XR5:4" for an INT64, since
+// the routine called may take the other type in the same registers.
+bool HoldsBoundVariable(const std::string& reg) {
+    const auto& a = tiger_gen::Allocator();
+    const std::string plain = !reg.empty() && reg[0] == 'F' ? reg.substr(1) : reg;
+    return a.IsRegisterBoundToVariable(plain) || a.IsRegisterBoundToVariable("F" + plain);
+}
+
 // The parameter's own register, claimed, or the one given.
 std::string TargetRegister(const CLibParameter_tiger& p, int useOther, const std::string& other, int compute,
                            int type) {
@@ -69,7 +80,7 @@ std::string TargetRegister(const CLibParameter_tiger& p, int useOther, const std
     if (useOther) return other;
     auto& a = tiger_gen::Allocator();
     a.ClaimRegister(p.registerName);
-    if (!a.IsRegisterBoundToVariable(p.registerName)) a.ForgetRegisterValue(p.registerName);
+    if (!HoldsBoundVariable(p.registerName)) a.ForgetRegisterValue(p.registerName);
     return p.registerName;
 }
 
@@ -99,16 +110,21 @@ void MarkCallees(const CLibRoutineSet_tiger& set, int section, bool high) {
 }
 
 // A register the call may have changed forgets what it held; one bound to
-// a variable keeps its binding (the copy-back reloads it).
+// a variable keeps its binding (the copy-back reloads it), also a register
+// of a pair that is bound as a whole (a routine's INT64 or FLOAT parameter;
+// the saves around the call keep its value).
 void ForgetChanged(const std::string& operand) {
     auto& a = tiger_gen::Allocator();
     RegisterDescriptor d;
     ParseRegisterName(operand, &d);
+    static const char* const kFiles[] = {"XR", "YR", "J", "K"};
+    const int own = d.isCompute ? (d.isFirstFile ? 0 : 1) : (d.isFirstFile ? 2 : 3);
     for (int n = d.low; n <= d.high; ++n)
-        for (const std::string& file : d.isBothBlocks ? std::vector<std::string>{"XR", "YR"}
-                                                      : std::vector<std::string>{RegisterFileName(d)}) {
-            const std::string single = file + std::to_string(n);
-            if (n < 0 || n > (d.isCompute ? 31 : 30) || a.IsRegisterBoundToVariable(single)) continue;
+        for (const int file : d.isBothBlocks ? std::vector<int>{0, 1} : std::vector<int>{own}) {
+            const std::string single = kFiles[file] + std::to_string(n);
+            if (n < 0 || n > (d.isCompute ? 31 : 30) || a.IsRegisterBoundToVariable(single) ||
+                a.At(file, n).locked)
+                continue;
             a.ForgetRegisterValue(single);
         }
 }
@@ -279,7 +295,7 @@ std::string EmitLibraryArguments_tiger(const LibParameters_tiger& parameters,
     std::vector<size_t> conflicts;
     std::vector<bool> conflict(parameters.size(), false);
     for (size_t k = 0; k < parameters.size(); ++k)
-        if (parameters[k]->inRegister && a.IsRegisterBoundToVariable(parameters[k]->registerName)) {
+        if (parameters[k]->inRegister && HoldsBoundVariable(parameters[k]->registerName)) {
             conflict[k] = true;
             conflicts.push_back(k);
         }

@@ -32,10 +32,29 @@ void RunParameterTest(int errorNumber, const std::function<void()>& test) {
     allocator.SetCachingDisabled(0);
 }
 
+// Runs `compile`, whose code is thrown away, and puts the temporaries'
+// counters back: a temporary it declared has no declaration in the code, so
+// the line itself must declare it again (a call in an element's index saves
+// CJMP in one while a library is built).
+void KeepingTemporaries(const std::function<void()>& compile) {
+    std::array<int*, 8> counters = {&g_IntTempsInUse_tiger,     &g_IntTempsDeclared_tiger,
+                                    &g_FloatTempsInUse_tiger,   &g_FloatTempsDeclared_tiger,
+                                    &g_Float40TempsInUse_tiger, &g_Float40TempsDeclared_tiger,
+                                    &g_Int64TempsInUse_tiger,   &g_Int64TempsDeclared_tiger};
+    std::array<int, 8> saved{};
+    for (size_t i = 0; i < counters.size(); ++i)
+        saved[i] = *counters[i];
+    compile();
+    for (size_t i = 0; i < counters.size(); ++i)
+        *counters[i] = saved[i];
+}
+
 void StoreTest(const std::string& target, int processorCode) {
-    std::string base, offset;
-    EmitStoreToVariable_tiger("XR0", 3, target, base, offset, processorCode);
-    EmitConvertedStoreWithNop_tiger("XR0", 3, 1, 1, target, base, offset, processorCode);
+    KeepingTemporaries([&] {
+        std::string base, offset;
+        EmitStoreToVariable_tiger("XR0", 3, target, base, offset, processorCode);
+        EmitConvertedStoreWithNop_tiger("XR0", 3, 1, 1, target, base, offset, processorCode);
+    });
 }
 
 const std::string& ParameterText(const ArgumentList_tiger& arguments) {
@@ -124,22 +143,16 @@ std::string CAD_TEST_AD_PARA_NORMAL_tiger::Generate(std::string, ArgumentList_ti
             RaiseCompileError(92);
     }
     RunParameterTest(67, [&] {
-        std::array<int*, 8> counters = {&g_IntTempsInUse_tiger,     &g_IntTempsDeclared_tiger,
-                                        &g_FloatTempsInUse_tiger,   &g_FloatTempsDeclared_tiger,
-                                        &g_Float40TempsInUse_tiger, &g_Float40TempsDeclared_tiger,
-                                        &g_Int64TempsInUse_tiger,   &g_Int64TempsDeclared_tiger};
-        std::array<int, 8> saved{};
-        for (size_t i = 0; i < counters.size(); ++i)
-            saved[i] = *counters[i];
-        const bool known = g_VariableMap_tiger.count(name) != 0;
-        const bool isString = known ? GetVariableDataType_tiger(text) == 10 : StartsWith(text, "@TEXT@");
-        std::string code, reg;
-        if (isString)
-            CompileTestParameterExpression_tiger(code, text, reg, m_ProcessorCode, 0, 0, 0);
-        else
-            CompileExpressionToRegister_tiger(code, text, reg, m_ProcessorCode, 1, 0, 0);
-        for (size_t i = 0; i < counters.size(); ++i)
-            *counters[i] = saved[i];
+        std::string reg;
+        KeepingTemporaries([&] {
+            const bool known = g_VariableMap_tiger.count(name) != 0;
+            const bool isString = known ? GetVariableDataType_tiger(text) == 10 : StartsWith(text, "@TEXT@");
+            std::string code;
+            if (isString)
+                CompileTestParameterExpression_tiger(code, text, reg, m_ProcessorCode, 0, 0, 0);
+            else
+                CompileExpressionToRegister_tiger(code, text, reg, m_ProcessorCode, 1, 0, 0);
+        });
         LiveAllocator_tiger().ReleaseRegister(reg);
     });
     ReleaseArguments(arguments);

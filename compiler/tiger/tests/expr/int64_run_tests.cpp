@@ -4,6 +4,7 @@
 // a 32-bit one where it holds only INTEGERs. Constants of every sign and
 // size, scalars, arrays and DATA on both sides of stores, compares and
 // INTEGERs that a compare or an index has just read.
+#include "test_rounds.h"
 #include "tiger/state.h"
 #include "tiger/tests/expr/event_runs.h"
 #include "tiger/tests/support/text_machine.h"
@@ -514,7 +515,7 @@ TEST_F(TigerInt64RandomRuns, RandomSectionsComputeWhatTheSourceSays) {
         effects.push_back(last.second);
         return Mismatch(body, effects, inputs);
     };
-    for (int n = 0; n < 30; ++n) {
+    for (int n = 0, programs = tarvo_test::TestRounds(30); n < programs; ++n) {
         std::vector<std::pair<std::string, Effect>> statements;
         for (int k = 0; k < 12; ++k) {
             auto [text, effect] = Statement();

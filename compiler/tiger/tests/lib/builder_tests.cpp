@@ -296,3 +296,32 @@ TEST_F(TigerLibraryBuilder, RoutinesReachTheParameters) {
 }
 
 } // namespace
+
+namespace {
+
+// A program SUB's BYREF argument whose index calls a library routine: the
+// argument's test compiles the call and throws its code away, the
+// declaration of the temporary that keeps CJMP around the call with it, so
+// the line itself declares it again (the routine's code named a temporary
+// nothing declared: "Generic!").
+TEST_F(TigerLibraryBuilder, ArgumentTestsLeaveTheLineItsTemporaries) {
+    const std::string routines = "SUB SP(BYREF VA)\nVA = 1\nENDSUB\n"
+                                 "LIB_FUNCTION LI(BYVAL A AS INTEGER, BYVAL B AS INTEGER) AS INTEGER\n"
+                                 "  LI = A - B * 3\nLIB_ENDFUNCTION\n"
+                                 "LIB_SUB RUN()\nDIM I AS INTEGER\nDIM R[8] AS INTEGER\n";
+    const char* const calls[] = {
+        "SP(R[LI(1, 2) AND 7])",
+        "SP(R[(LI(1, 2) + LI(3, 4)) AND 7])",
+        "FOR I = 0 TO 1\nSP(R[I + LI(1, 2) AND 7])\nNEXT",
+    };
+    const std::string base = ScratchStem("tiger_builder");
+    for (const char* call : calls) {
+        SCOPED_TRACE(call);
+        ASSERT_EQ(Build(routines + call + "\nLIB_ENDSUB\n"), 0);
+        EXPECT_NO_THROW(EXPECT_TRUE(AssembleLibrary_tiger(BuildContext{}, base, 0x6000)));
+        std::filesystem::remove(base + ".BIN");
+        ResetCompilerState_tiger();
+    }
+}
+
+} // namespace

@@ -7,9 +7,15 @@
 #include "build_request.h"
 #include "test_rounds.h"
 #include "text_utils.h"
+#include "tiger/asm/asm_state.h"
+#include "tiger/asm/registry.h"
+#include "tiger/back/final_pass.h"
+#include "tiger/lib/assembler.h"
 #include "tiger/lib/builder.h"
 #include "tiger/lib/library.h"
 #include "tiger/opt/optimizer.h"
+#include "tiger/program.h"
+#include "tiger/state.h"
 #include "tiger/target.h"
 #include "tiger/tests/support/text_machine.h"
 
@@ -66,6 +72,82 @@ const char kLibrary[] = "LIB_FUNCTION LI(BYVAL A AS INTEGER, BYVAL B AS INTEGER)
                         "FLOAT\n"
                         "  FG = X\n"
                         "LIB_ENDFUNCTION\n";
+
+// The routines of kLibrary with code that computes what their models do, for
+// the runs that execute the routines themselves.
+const char kBodyLibrary[] = "LIB_FUNCTION LI(BYVAL A AS INTEGER, BYVAL B AS INTEGER) AS INTEGER\n"
+                            "  LI = A - B * 3\n"
+                            "LIB_ENDFUNCTION\n"
+                            "LIB_SUB SI(BYREF V AS INTEGER, BYVAL W AS INTEGER)\n"
+                            "  V = V + W\n"
+                            "LIB_ENDSUB\n"
+                            "LIB_SUB SH(BYREF G AS INT64, BYVAL P AS INT64)\n"
+                            "  G = G + P\n"
+                            "LIB_ENDSUB\n"
+                            "LIB_SUB SF(BYREF X AS FLOAT, BYVAL Y AS FLOAT)\n"
+                            "  X = X + Y\n"
+                            "LIB_ENDSUB\n"
+                            "LIB_FUNCTION LF(BYVAL X AS FLOAT, BYVAL N AS INTEGER) AS FLOAT\n"
+                            "  LF = X * 2.0 + N\n"
+                            "LIB_ENDFUNCTION\n"
+                            "LIB_FUNCTION LH(BYVAL G AS INT64, BYVAL P AS INT64) AS INT64\n"
+                            "  LH = G - P\n"
+                            "LIB_ENDFUNCTION\n"
+                            "LIB_SUB SM(BYVAL A AS INTEGER, BYVAL H AS INT64, BYVAL X AS FLOAT, "
+                            "BYVAL S AS SHORT, BYVAL G AS INT64, BYVAL L AS LONG, BYVAL Y AS FLOAT, "
+                            "BYVAL K AS INT64, BYREF RI AS LONG, BYREF RH AS INT64, BYREF RF AS FLOAT)\n"
+                            "  RI = RI + A * 3 + S * 5 + L * 7\n"
+                            "  RH = RH + H + H + H + G + G + G + G + G + K + K + K + K + K + K + K\n"
+                            "  RF = RF + X * 2.0\n"
+                            "  RF = RF - Y\n"
+                            "LIB_ENDSUB\n"
+                            "LIB_SUB SR(BYVAL A AS LONG, BYVAL H AS INT64, BYREF I AS LONG, BYREF P AS "
+                            "INT64, BYREF F AS FLOAT, BYREF Q[] AS LONG, BYREF S AS SHORT, BYREF J AS "
+                            "LONG, BYREF W[] AS INT64, BYREF G AS INT64, BYREF E[] AS FLOAT)\n"
+                            "  DIM N AS INTEGER\n"
+                            "  I = I - A\n"
+                            "  P = P - H - H - H + A + A + A + A + A\n"
+                            "  F = F + A * 2.0\n"
+                            "  F = F - 0.5\n"
+                            "  FOR N = 0 TO 3\n"
+                            "    Q[N] = Q[N] + N + A\n"
+                            "  NEXT\n"
+                            "  S = S XOR A XOR H\n"
+                            "  J = J + S * 3 + A * 5 + 21\n"
+                            "  FOR N = 0 TO 3\n"
+                            "    W[N] = W[N] + H + H + H + N + N + N + N + N\n"
+                            "  NEXT\n"
+                            "  G = G + H + H + H + A + A + A + A + A - 7\n"
+                            "  FOR N = 0 TO 3\n"
+                            "    E[N] = E[N] + A * N\n"
+                            "  NEXT\n"
+                            "LIB_ENDSUB\n"
+                            "LIB_FUNCTION FM(BYVAL A AS INT64, BYVAL B AS INTEGER, BYVAL C AS FLOAT, "
+                            "BYVAL D AS INT64, BYVAL E AS SHORT, BYVAL F AS INTEGER, BYVAL G AS INT64, "
+                            "BYVAL P AS FLOAT) AS INT64\n"
+                            "  DIM T, U AS INTEGER\n"
+                            "  DIM V AS INT64\n"
+                            "  T = C\n"
+                            "  U = P\n"
+                            "  V = A + B + B + B + T + T + T + T + T\n"
+                            "  V = V + D + D + D + D + D + D + D + E + E + E + E + E + E + E + E + E\n"
+                            "  V = V + F + F + F + F + F + F + F + F + F + F + F\n"
+                            "  V = V + G + G + G + G + G + G + G + G + G + G + G + G + G\n"
+                            "  FM = V + U + U + U + U + U + U + U + U + U + U + U + U + U + U + U\n"
+                            "LIB_ENDFUNCTION\n"
+                            "LIB_FUNCTION FG(BYVAL X AS FLOAT, BYVAL A AS INTEGER, BYVAL Y AS FLOAT, "
+                            "BYVAL H AS INT64, BYVAL Z AS FLOAT, BYVAL W AS FLOAT, BYVAL B AS LONG) AS "
+                            "FLOAT\n"
+                            "  DIM T AS INTEGER\n"
+                            "  DIM V AS FLOAT\n"
+                            "  T = H\n"
+                            "  V = X + Y * 2.0\n"
+                            "  V = V - Z\n"
+                            "  V = V + W * 0.5\n"
+                            "  V = V + A\n"
+                            "  V = V - B\n"
+                            "  FG = V + T\n"
+                            "LIB_ENDFUNCTION\n";
 
 // A register operand of the calling convention: its file and numbers.
 struct Operand {
@@ -180,8 +262,13 @@ private:
 
 // What the routines with many parameters compute from them (their results
 // and what they write through their BYREF parameters); the runs' models of
-// the source compute the same.
+// the source compute the same, and so does the routines' own code
+// (kBodyLibrary), one FLOAT operation a line, each rounded.
 struct ManyParameters {
+    static double Round(double v) {
+        const auto [high, low] = TigerTextMachine::PackExtended(v);
+        return TigerTextMachine::Extended(high, low);
+    }
     static int32_t Word(int64_t v) {
         return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(v)));
     }
@@ -200,18 +287,20 @@ struct ManyParameters {
     // SM: a, s, l INTEGER; h, g, k INT64; x, y FLOAT.
     static int32_t Ri(int32_t ri, int32_t a, int32_t s, int32_t l) { return Word(Sum({ri, a, s, l})); }
     static int64_t Rh(int64_t rh, int64_t h, int64_t g, int64_t k) { return Sum({rh, h, g, k}); }
-    static double Rf(double rf, double x, double y) { return rf + x * 2.0 - y; }
+    static double Rf(double rf, double x, double y) { return Round(Round(rf + x * 2.0) - y); }
     static int32_t Rs(int32_t rs, int32_t a) { return Word(int64_t{rs} - a); }
-    static int32_t Rj(int32_t rj, int32_t l, int64_t k) { return rj ^ l ^ Word(k >> 32); }
+    static int32_t Rj(int32_t rj, int32_t l, int64_t k) { return rj ^ l ^ Word(k); }
     static int64_t Rg(int64_t rg, int64_t g, int32_t s) { return Sum({rg, -g, s}); }
     static int32_t Qa(int32_t q, uint32_t n, int32_t a) { return Word(int64_t{q} + n + a); }
     static int64_t Qh(int64_t q, uint32_t n, int64_t h) { return Sum({q, h, n}); }
-    static double Qf(double q, uint32_t n, double y) { return q + y * n; }
+    static double Qf(double q, uint32_t n, double y) { return Round(q + Round(y * n)); }
     static int64_t Fm(int64_t a, int32_t b, double c, int64_t d, int32_t e, int32_t f, int64_t g, double p) {
         return Sum({a, b, Clamped(c), d, e, f, g, Clamped(p)});
     }
     static double Fg(double x, int32_t a, double y, int64_t h, double z, double w, int32_t b) {
-        return x + y * 2.0 - z + w * 0.5 + double(a) - double(b) + double(Word(h));
+        double v = Round(x + y * 2.0);
+        v = Round(Round(Round(v - z) + w * 0.5) + double(a));
+        return Round(Round(v - double(b)) + double(Word(h)));
     }
 };
 
@@ -552,6 +641,59 @@ private:
     std::mt19937 random_;
 };
 
+// The code of every routine of the library `source`, by name and priority
+// ("LI1" the HIGH code of LI), at OPT_LEVEL `level`, as Make Lib File lays
+// it out before encoding: its local data at their stack offsets, the return
+// a jump to the lines' end (code may lie behind it).
+std::map<std::string, std::vector<std::string>> RoutineCode(const std::filesystem::path& dir,
+                                                            const std::string& source, int level) {
+    std::map<std::string, std::vector<std::string>> code;
+    const std::string base = (dir / "ROUTINES").string();
+    EXPECT_TRUE(port::WriteFileBytes(base + ".BAS", source));
+    BuildLibrary_tiger(BuildContext{}, base, 0x6000, 1000000, 0, 0);
+    if (level > 0) OptimizeLibraryAssembly_tiger(BuildContext{}, 0x6000, level);
+    CLibrary_tiger& library = *g_CurrentLibrary_tiger;
+    std::vector<TigerLibraryRoutineCode> subs, functions;
+    for (auto& r : library.procedures)
+        subs.push_back({r->GetName(), &r->high.codeLines, &r->low.codeLines});
+    for (auto& r : library.functions)
+        functions.push_back({r->GetName(), &r->high.codeLines, &r->low.codeLines});
+    RunLibraryFinalPass_tiger(subs, functions, 0x6000, false);
+    g_AsmState_tiger.GlobalAddressMap.insert(g_GlobalAddressMap_tiger.begin(),
+                                             g_GlobalAddressMap_tiger.end());
+    RegisterMnemonics_tiger(0x6000);
+    const auto take = [&](CLibObject_tiger& r, int high) {
+        std::vector<std::string> work;
+        BuildLibraryRoutineText_tiger(r, work, high);
+        std::vector<std::string>& lines = code[r.GetName() + (high ? "1" : "0")];
+        for (std::string line : work) {
+            for (const auto& [symbol, offset] : g_AsmState_tiger.LocalAddressMap) {
+                if (offset.empty()) continue;
+                for (size_t at = line.find(symbol); at != std::string::npos; at = line.find(symbol, at)) {
+                    const size_t end = at + symbol.size();
+                    const bool whole =
+                        end == line.size() || !(std::isalnum(static_cast<unsigned char>(line[end])) ||
+                                                line[end] == '_' || line[end] == '@');
+                    if (whole) line.replace(at, symbol.size(), offset);
+                    at += whole ? offset.size() : symbol.size();
+                }
+            }
+            for (size_t at; (at = line.find("CJMP(ABS)(NP)")) != std::string::npos;)
+                line.replace(at, 13, "JUMP MAROUTINEEND(NP)");
+            lines.push_back(line);
+        }
+        lines.push_back("MAROUTINEEND:\n");
+    };
+    for (int high : {1, 0}) {
+        for (auto& r : library.procedures)
+            take(*r, high);
+        for (auto& r : library.functions)
+            take(*r, high);
+    }
+    ResetCompilerState_tiger();
+    return code;
+}
+
 class TigerCallRuns : public TigerFront {
 protected:
     void SetUp() override {
@@ -579,6 +721,16 @@ protected:
         for (CLibrary_tiger* library : g_ImportedLibraries_tiger) {
             const auto add = [&](const CLibObject_tiger& r) {
                 const CLibRoutineSet_tiger* set = &r.Set(high != 0);
+                const auto body = bodies[level].find(r.GetName() + (high ? "1" : "0"));
+                if (body != bodies[level].end()) {
+                    // Called from the section, and from the library's own routines.
+                    const std::string label = port::ToUpperAscii(r.GetCallLabel(3, high));
+                    for (const std::string& at : {label, label.substr(0, label.size() - 5)})
+                        m.routines[at] = [lines = body->second](TigerTextMachine& on) {
+                            on.RunNested(lines);
+                        };
+                    return;
+                }
                 const auto model = Models().at(r.GetName());
                 m.routines[port::ToUpperAscii(r.GetCallLabel(3, high))] = [set, model](TigerTextMachine& on) {
                     Cells cells(on, *set);
@@ -596,6 +748,8 @@ protected:
         return code;
     }
 
+    // The code of routines run instead of their models, by OPT_LEVEL, name and priority.
+    std::map<std::string, std::vector<std::string>> bodies[3];
     // The section's lines up to the process end, for a failure's message.
     static std::string Listing(const std::vector<std::string>& code) {
         std::string listing;
@@ -617,6 +771,7 @@ protected:
                 // A build that only reports its errors still leaves a listing.
                 ASSERT_EQ(messages.ErrorCount(), 0) << body;
                 m.Reset();
+                m.Register('K', 30) = 0x50000000, m.Register('J', 30) = 0x60000000;
                 for (size_t n = 0; n < inputs.size(); ++n)
                     m.Word("@IGN@2@PAR_" + std::to_string(n + 1)) = static_cast<uint32_t>(inputs[n]);
                 ASSERT_NO_THROW(m.Run(100000, "MAINTENDE")) << body << listing;
@@ -1286,9 +1441,12 @@ struct Mixed {
     std::array<int32_t, 8> r{};
     std::array<int64_t, 4> rh{};
     std::array<double, 4> rf{};
+    std::array<int64_t, 4> dh{}; // the INT64 DATA structure's first elements
     std::array<int32_t, 6> in{};
     int32_t i = 0; // the loop's counter
     std::map<int, int32_t> out;
+    // The INT64 values read out whole through the DATA structure's later elements.
+    std::map<int, int64_t> wide;
 };
 
 // A piece of source: its text, whether it holds an INT64 or a FLOAT operand,
@@ -1346,7 +1504,9 @@ const char* const kMixedFloats[] = {"X", "Y", "Z"};
 // body with the arguments in place of the parameters.
 class MixedSection {
 public:
-    explicit MixedSection(uint32_t seed) : m_rng(seed) {
+    // `routine`: the body of a library routine, which reaches no DATA
+    // structure and gives its INT64s back through its array OUT.
+    explicit MixedSection(uint32_t seed, bool routine = false) : m_routineBody(routine), m_rng(seed) {
         static const int32_t kSpecial[] = {INT32_MIN, -1, INT32_MAX, 0, 1, -2, 3, 7, 100000, -65536};
         for (int n = 1; n <= 5; ++n)
             inputs[n] = Pick(2) ? kSpecial[Pick(10)] : static_cast<int32_t>(m_rng());
@@ -1362,12 +1522,15 @@ public:
         for (int k = 0; k < 4; ++k)
             text += "RH[" + std::to_string(k) + "] = " + std::to_string((k + 1) * 4294967297LL) + "\nRF[" +
                     std::to_string(k) + "] = " + std::to_string(k) + ".5\n";
+        for (int k = 0; k < 4 && !m_routineBody; ++k)
+            text += "DATA_3[" + std::to_string(k) + "] = " + std::to_string(kDataStart[k]) + "\n";
+        startSize = text.size();
         effect = [start](Mixed& s) {
             start(s);
             for (int k = 0; k < 8; ++k)
                 s.r[k] = k + 1;
             for (int k = 0; k < 4; ++k)
-                s.rh[k] = (k + 1) * 4294967297LL, s.rf[k] = k + 0.5;
+                s.rh[k] = (k + 1) * 4294967297LL, s.rf[k] = k + 0.5, s.dh[k] = kDataStart[k];
         };
         for (int n = 0; n < kStatements; ++n) {
             const auto [t, made] = Statement(2);
@@ -1398,6 +1561,25 @@ public:
                                   return static_cast<int32_t>(Fixed(Rounded32(s.rf[k] * 1024.0)));
                               }});
         }
+        // INT64s whole: both words through the DATA structure's elements from 4 on.
+        std::vector<std::pair<std::string, std::function<int64_t(const Mixed&)>>> wides;
+        for (int k = 0; k < 3; ++k)
+            wides.push_back({kMixedWides[k], [k](const Mixed& s) { return s.h[k]; }});
+        for (int k = 0; k < 4; ++k) {
+            wides.push_back({"RH[" + std::to_string(k) + "]", [k](const Mixed& s) { return s.rh[k]; }});
+            if (!m_routineBody)
+                wides.push_back(
+                    {"DATA_3[" + std::to_string(k) + "]", [k](const Mixed& s) { return s.dh[k]; }});
+        }
+        int element = kFirstWideFinal;
+        for (const auto& [source, value] : wides) {
+            const int o = element++;
+            text += (m_routineBody ? "OUT[" : "DATA_3[") + std::to_string(o) + "] = " + source + "\n";
+            effect = [a = effect, o, v = value](Mixed& s) {
+                a(s);
+                s.wide[o] = v(s);
+            };
+        }
         int par = kFinals;
         for (const auto& [source, value] : finals) {
             const int o = par++;
@@ -1409,8 +1591,11 @@ public:
         }
     }
     using Effect = std::function<void(Mixed&)>;
-    static constexpr int kStatements = 12, kFirstOutput = 10, kFinals = 60;
+    static constexpr int kStatements = 12, kFirstOutput = 10, kFinals = 60, kFirstWideFinal = 4;
+    static constexpr int64_t kDataStart[4] = {-4294967299LL, 2147483648LL, INT64_MIN, INT64_MAX};
     std::string text;
+    // The lines that give every variable its first value, at the start of the text.
+    size_t startSize = 0;
     int32_t inputs[6] = {};
     Effect effect;
 
@@ -1635,6 +1820,8 @@ private:
             case 2: {
                 const auto [index, where] = Index(3);
                 const auto at = where;
+                if (!m_routineBody && Pick(3) == 0)
+                    return WideLeaf("DATA_3[" + index + "]", [at](const Mixed& s) { return s.dh[at(s)]; });
                 return WideLeaf("RH[" + index + "]", [at](const Mixed& s) { return s.rh[at(s)]; });
             }
             case 3: {
@@ -1642,8 +1829,8 @@ private:
                 // expression, where a literal beyond 32 bits is out of range.
                 if (m_routine) return IntegerLeaf();
                 static const int64_t kWideConstants[] = {4294967296LL, -4294967297LL, 9000000000LL, INT64_MAX,
-                                                         2147483648LL};
-                const int64_t c = kWideConstants[Pick(5)];
+                                                         2147483648LL, -INT64_MAX,    INT64_MIN};
+                const int64_t c = kWideConstants[Pick(7)];
                 return {c < 0 ? "(" + std::to_string(c) + ")" : std::to_string(c),
                         false,
                         false,
@@ -1799,6 +1986,8 @@ private:
         }
         const auto [index, where] = Index(3);
         const auto at = where;
+        if (!m_routineBody && Pick(3) == 0)
+            return {"DATA_3[" + index + "]", [at](Mixed& s) -> int64_t& { return s.dh[at(s)]; }, {}, {}};
         return {"RH[" + index + "]", [at](Mixed& s) -> int64_t& { return s.rh[at(s)]; }, {}, {}};
     }
     Place FloatPlace() {
@@ -1858,9 +2047,27 @@ private:
     }
 
     std::pair<std::string, Effect> Statement(int depth) {
-        switch (Pick(12)) {
+        switch (Pick(13)) {
         case 11:
             return Fitting([&] { return ManyCall(); });
+        case 12:
+            // INC and DEC of an INTEGER or INT64 place, its index may call.
+            return Fitting([&]() -> std::pair<std::string, Effect> {
+                const bool inc = Pick(2);
+                const std::string word = inc ? "INC " : "DEC ";
+                if (Pick(2)) {
+                    const Place p = IntegerPlace();
+                    return {word + p.text + "\n", [p, inc](Mixed& s) {
+                                int32_t& v = p.word(s);
+                                v = Wrap32(int64_t{v} + (inc ? 1 : -1));
+                            }};
+                }
+                const Place p = WidePlace();
+                return {word + p.text + "\n", [p, inc](Mixed& s) {
+                            int64_t& v = p.wide(s);
+                            v = static_cast<int64_t>(static_cast<uint64_t>(v) + (inc ? 1 : ~uint64_t{0}));
+                        }};
+            });
         case 0:
         case 1:
             return Fitting([&]() -> std::pair<std::string, Effect> {
@@ -2148,28 +2355,80 @@ private:
     }
 
     int m_out = kFirstOutput, m_nested = 0, m_calls = 0, m_routine = 0, m_loop = 0;
+    bool m_routineBody = false;
     std::mt19937 m_rng;
 };
 
 class TigerMixedRuns : public TigerCallRuns {
 protected:
-    void ExpectMixedSection(uint32_t seed);
+    // `inRoutine` 1: the section is the body of a library routine, which the
+    // EVENT section calls; the library is built from the section. 2: the
+    // same with some of the variables the routine's parameters, their first
+    // values the call's arguments. 3: the routine a FUNCTION whose INT64
+    // result the EVENT section stores.
+    void ExpectMixedSection(uint32_t seed, int inRoutine = 0);
 };
 
-void TigerMixedRuns::ExpectMixedSection(uint32_t seed) {
-    const std::string declarations = "DIM A,B,D,E,I AS INTEGER\nDIM H,G,K AS INT64\nDIM X,Y,Z AS "
-                                     "FLOAT\nDIM R[8] AS INTEGER\nDIM RH[4] AS INT64\n"
-                                     "DIM RF[4] AS FLOAT\n" +
-                                     std::string(MixedSection::kRoutines);
-    const MixedSection section(seed);
+void TigerMixedRuns::ExpectMixedSection(uint32_t seed, int inRoutine) {
+    const std::string variables = "DIM A,B,D,E,I AS INTEGER\nDIM H,G,K AS INT64\nDIM X,Y,Z AS "
+                                  "FLOAT\nDIM R[8] AS INTEGER\nDIM RH[4] AS INT64\n"
+                                  "DIM RF[4] AS FLOAT\n";
+    std::string declarations =
+        variables + "GLOBAL DATA_3[20] AS INT64\n" + std::string(MixedSection::kRoutines);
+    const MixedSection section(seed, inRoutine != 0);
+    std::string body = section.text;
+    if (inRoutine) {
+        std::string routine = "LIB_SUB RUN(BYREF OUT[] AS INT64)\n" + variables + section.text;
+        if (inRoutine == 3)
+            routine = "LIB_FUNCTION RUN(BYREF OUT[] AS INT64) AS INT64\n" + variables + section.text +
+                      "RUN = H - G\n";
+        if (inRoutine == 2) {
+            routine =
+                "LIB_SUB RUN(BYVAL A AS INTEGER, BYVAL B AS INTEGER, BYVAL H AS INT64, BYVAL G AS INT64, "
+                "BYVAL X AS FLOAT, BYVAL Y AS FLOAT, BYREF R[] AS LONG, BYREF RH[] AS INT64, BYREF OUT[] "
+                "AS INT64)\nDIM D,E,I AS INTEGER\nDIM K AS INT64\nDIM Z AS FLOAT\nDIM RF[4] AS FLOAT\n"
+                "D = PAR_3\nE = PAR_4\nK = PAR_3\nZ = PAR_5 + 0.75\n";
+            for (int k = 0; k < 4; ++k)
+                routine += "RF[" + std::to_string(k) + "] = " + std::to_string(k) + ".5\n";
+            routine += section.text.substr(section.startSize);
+        }
+        const std::string library = std::string(MixedSection::kRoutines) + kBodyLibrary + routine +
+                                    (inRoutine == 3 ? "LIB_ENDFUNCTION\n" : "LIB_ENDSUB\n");
+        const auto build = [&] {
+            const std::string bytes = LibraryBytes("L", library);
+            ASSERT_FALSE(HasFailure()) << library;
+            ASSERT_TRUE(port::WriteFileBytes(dir / "L.LIB", bytes));
+            for (int level : {0, 1, 2})
+                bodies[level] = RoutineCode(dir, library, level);
+        };
+        ASSERT_NO_THROW(build()) << "seed " << seed << "\n" << library;
+        if (HasFatalFailure()) return;
+        declarations = "DIM OH[20] AS INT64\nGLOBAL DATA_3[20] AS INT64\n";
+        body = inRoutine == 3 ? "DATA_3[19] = RUN(OH)\n" : "RUN(OH)\n";
+        if (inRoutine == 2) {
+            declarations += "DIM R[8] AS INTEGER\nDIM RH[4] AS INT64\n";
+            body.clear();
+            for (int k = 0; k < 8; ++k)
+                body += "R[" + std::to_string(k) + "] = " + std::to_string(k + 1) + "\n";
+            for (int k = 0; k < 4; ++k)
+                body += "RH[" + std::to_string(k) + "] = " + std::to_string((k + 1) * 4294967297LL) + "\n";
+            body +=
+                "RUN(PAR_1, PAR_2, PAR_5 + 8589934592, PAR_2 - 4294967296, PAR_4 * 0.5, 1.25, R, RH, OH)\n";
+        }
+        for (int k = MixedSection::kFirstWideFinal; k < 19; ++k)
+            body += "DATA_3[" + std::to_string(k) + "] = OH[" + std::to_string(k) + "]\n";
+    }
     Mixed want;
     for (int n = 1; n <= 5; ++n)
         want.in[n] = section.inputs[n];
     section.effect(want);
+    if (inRoutine == 3)
+        want.wide[19] =
+            static_cast<int64_t>(static_cast<uint64_t>(want.h[0]) - static_cast<uint64_t>(want.h[1]));
     for (int run = 0; run < 6; ++run) {
         const int level = run % 3, high = run < 3;
         TigerTextMachine m;
-        const std::vector<std::string> code = Event(declarations, section.text, level, high, m);
+        const std::vector<std::string> code = Event(declarations, body, level, high, m);
         ASSERT_FALSE(code.empty()) << section.text;
         ASSERT_EQ(messages.ErrorCount(), 0)
             << "seed " << seed << "\n"
@@ -2180,6 +2439,11 @@ void TigerMixedRuns::ExpectMixedSection(uint32_t seed) {
                    return t;
                }();
         m.Reset();
+        // The INT64 DATA structure's base, far from the machine's own blocks.
+        constexpr uint32_t kDataBase = 0x7F000000;
+        m.memory[0x10022C + 3] = kDataBase;
+        // The two stacks apart, for the routines that run their own code.
+        m.Register('K', 30) = 0x50000000, m.Register('J', 30) = 0x60000000;
         for (int n = 1; n <= 5; ++n)
             m.Word("@IGN@2@PAR_" + std::to_string(n)) = static_cast<uint32_t>(section.inputs[n]);
         try {
@@ -2193,6 +2457,13 @@ void TigerMixedRuns::ExpectMixedSection(uint32_t seed) {
                 << ", PAR_1.." << section.inputs[1] << " " << section.inputs[2] << " " << section.inputs[3]
                 << " " << section.inputs[4] << " " << section.inputs[5] << "\n"
                 << section.text << Listing(code);
+        for (const auto& [k, value] : want.wide) {
+            const auto at = kDataBase + 2 * static_cast<uint32_t>(k);
+            const auto got = static_cast<int64_t>(uint64_t{m.memory[at + 1]} << 32 | m.memory[at]);
+            ASSERT_EQ(got, value) << "DATA_3[" << k << "] at OPT_LEVEL " << level << (high ? " high" : " low")
+                                  << ", seed " << seed << "\n"
+                                  << section.text << Listing(code);
+        }
     }
 }
 
@@ -2257,6 +2528,112 @@ TEST_F(TigerMixedRuns, AnErrorWhileTheLinesValuesAreParkedKeepsItsNumber) {
 TEST_F(TigerMixedRuns, RandomMixedSectionsComputeWhatTheSourceSays) {
     for (uint32_t seed = 1; seed <= uint32_t(tarvo_test::TestRounds(20)); ++seed) {
         ExpectMixedSection(seed);
+        if (HasFatalFailure()) return;
+    }
+}
+
+// The same sections with the library's routines running their own code:
+// they reach their parameters in the registers and on stack 2, their BYREF
+// places and whole arrays, and keep the caller's registers.
+class TigerRoutineCodeRuns : public TigerMixedRuns {
+protected:
+    void SetUp() override {
+        TigerFront::SetUp();
+        ASSERT_TRUE(port::WriteFileBytes(dir / "L.LIB", LibraryBytes("L", kBodyLibrary)));
+        context.libraryDirectory = dir.string() + "/";
+        for (int level : {0, 1, 2})
+            bodies[level] = RoutineCode(dir, kBodyLibrary, level);
+    }
+};
+
+TEST_F(TigerRoutineCodeRuns, RandomMixedSectionsComputeWhatTheSourceSays) {
+    for (uint32_t seed = 1; seed <= uint32_t(tarvo_test::TestRounds(20)); ++seed) {
+        ExpectMixedSection(seed);
+        if (HasFatalFailure()) return;
+    }
+}
+
+// The sections as the body of a library routine: its local variables and
+// arrays on stack 2, its calls of the library's routines and the program's
+// SUBs and FUNCTIONs in its lines.
+TEST_F(TigerRoutineCodeRuns, RandomRoutineBodiesComputeWhatTheSourceSays) {
+    for (uint32_t seed = 1; seed <= uint32_t(tarvo_test::TestRounds(10)); ++seed) {
+        ExpectMixedSection(seed, 1);
+        if (HasFatalFailure()) return;
+    }
+}
+
+// A routine passes its own BYVAL parameters, which its registers hold, on to
+// the library's routines: by address through a temporary (an INT64 one was
+// "Generic!"), and by value into parameter registers where the routine
+// called takes another type in the same pair (a FLOAT there overwrote the
+// INT64 parameter a later argument read, an INT64 there the FLOAT one); the
+// parameter's pair that also holds another variable's value keeps both over
+// a call that takes it (it was "Generic!").
+TEST_F(TigerRoutineCodeRuns, RoutinesPassTheirParametersOn) {
+    using M = ManyParameters;
+    const std::string routines =
+        std::string(kBodyLibrary) +
+        "LIB_SUB PW(BYVAL A AS INTEGER, BYVAL B AS INTEGER, BYVAL H AS INT64, BYVAL G AS INT64, BYVAL X AS "
+        "FLOAT)\n"
+        "  SH(G, H)\n  PAR_11 = G\n  PAR_12 = G - H\n"
+        "  PAR_13 = FM(1, 2, 3.0, G, 5, 6, 7, 8.0)\n"
+        "  PAR_14 = FM(1, 2, 3.0, 4, 5, 6, G, 8.0)\n"
+        "  PAR_15 = FM(1, 2, X, 4, 5, 6, 7, 8.0)\n"
+        "LIB_ENDSUB\n"
+        "LIB_SUB PK(BYVAL H AS INT64)\n  DIM K AS INT64\n  K = H\n  PAR_16 = LF(1.5, 1)\n  PAR_17 = K\n"
+        "LIB_ENDSUB\n";
+    ASSERT_TRUE(port::WriteFileBytes(dir / "L.LIB", LibraryBytes("L", routines)));
+    for (int level : {0, 1, 2})
+        bodies[level] = RoutineCode(dir, routines, level);
+    // G = 2^32 + PAR_1, H = 3 * 2^32 + 5, X = 10.5: G + H, then G's own value again.
+    const int64_t g = 4294967296LL + 9 + 12884901893LL;
+    const std::pair<int, int32_t> outputs[] = {
+        {11, M::Word(g)},
+        {12, 9},
+        {13, M::Word(M::Fm(1, 2, 3.0, g, 5, 6, 7, 8.0))},
+        {14, M::Word(M::Fm(1, 2, 3.0, 4, 5, 6, g, 8.0))},
+        {15, M::Word(M::Fm(1, 2, 10.5, 4, 5, 6, 7, 8.0))},
+        {16, 4},
+        {17, 9},
+    };
+    for (const auto& [out, want] : outputs)
+        Expect("", "PW(PAR_1, PAR_2, 12884901893, 4294967296 + PAR_1, 10.5)\nPK(4294967296 + PAR_1)\n",
+               {9, 7}, out, want);
+}
+
+// The routine a FUNCTION, its INT64 result computed after the section.
+TEST_F(TigerRoutineCodeRuns, RandomFunctionBodiesComputeWhatTheSourceSays) {
+    for (uint32_t seed = 1; seed <= uint32_t(tarvo_test::TestRounds(10)); ++seed) {
+        ExpectMixedSection(seed, 3);
+        if (HasFatalFailure()) return;
+    }
+}
+
+// A FLOAT comparison whose operand is a routine's parameter: the file that
+// holds it has too few pairs left beside the parameters for both sides,
+// which the other file then computes (it was "Generic!").
+TEST_F(TigerRoutineCodeRuns, AComparisonWithoutRoomInItsFileTakesTheOther) {
+    const std::string routines = std::string(kBodyLibrary) +
+                                 "LIB_SUB PC(BYVAL H AS INT64, BYVAL G AS INT64, BYVAL X AS FLOAT)\n"
+                                 "  IF (((X * (-1.5)) * (-1.5)) >= ((-X) - 2.0)) THEN\n    PAR_11 = 1\n  "
+                                 "ELSE\n    PAR_11 = 2\n  ENDIF\n"
+                                 "  PAR_12 = G - H\n"
+                                 "LIB_ENDSUB\n";
+    ASSERT_TRUE(port::WriteFileBytes(dir / "L.LIB", LibraryBytes("L", routines)));
+    for (int level : {0, 1, 2})
+        bodies[level] = RoutineCode(dir, routines, level);
+    // 23.625 >= -12.5; -22.5 < 8.
+    Expect("", "PC(4294967296, 4294967296 + PAR_1, PAR_2 + 0.5)\n", {9, 10}, 11, 1);
+    Expect("", "PC(4294967296, 4294967296 + PAR_1, PAR_2 + 0.5)\n", {9, -11}, 11, 2);
+    Expect("", "PC(4294967296, 4294967296 + PAR_1, PAR_2 + 0.5)\n", {9, -11}, 12, 9);
+}
+
+// The routine's variables partly its BYVAL parameters of each type and its
+// BYREF arrays, which its lines read and write.
+TEST_F(TigerRoutineCodeRuns, RandomRoutineBodiesOverParametersComputeWhatTheSourceSays) {
+    for (uint32_t seed = 1; seed <= uint32_t(tarvo_test::TestRounds(10)); ++seed) {
+        ExpectMixedSection(seed, 2);
         if (HasFatalFailure()) return;
     }
 }

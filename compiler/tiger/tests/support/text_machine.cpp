@@ -86,6 +86,19 @@ void TigerTextMachine::Run(const std::vector<std::string>& elements) {
     Run();
 }
 
+void TigerTextMachine::RunNested(const std::vector<std::string>& elements, int limit) {
+    auto lines = std::move(lines_);
+    auto labels = std::move(labels_);
+    Load(elements);
+    try {
+        Run(limit);
+    } catch (...) {
+        lines_ = std::move(lines), labels_ = std::move(labels);
+        throw;
+    }
+    lines_ = std::move(lines), labels_ = std::move(labels);
+}
+
 double TigerTextMachine::Extended(uint32_t high, uint32_t low) {
     const int biased = static_cast<int>((high >> 23) & 0xFF);
     if (biased == 0) return 0.0;
@@ -421,7 +434,27 @@ void TigerTextMachine::Instruction(const std::string& text, const std::string& s
         cjmp = memory[address];
         return;
     }
+    // An IALU pair ("K15:14"), as the routines' frames save and restore them.
+    const auto ialuPair = [](const std::string& t) {
+        const size_t colon = t.find(':');
+        return colon != std::string::npos && IsIalu(t.substr(0, colon)) && IsIalu(t[0] + t.substr(colon + 1));
+    };
+    const auto pairLow = [](const std::string& t) { return t[0] + t.substr(t.find(':') + 1); };
+    if (ialuPair(left) && Memory(right, address, words, w)) {
+        const std::string low = pairLow(left);
+        const int n = std::stoi(low.substr(1));
+        for (int i = 0; i < 2; ++i)
+            w.regs.push_back({{low[0], n + i}, memory[address + static_cast<uint32_t>(i)]});
+        return;
+    }
     if (Memory(left, address, words, w)) { // store
+        if (ialuPair(right)) {
+            const std::string low = pairLow(right);
+            const int n = std::stoi(low.substr(1));
+            for (int i = 0; i < 2; ++i)
+                w.words.push_back({address + static_cast<uint32_t>(i), Term(low[0] + std::to_string(n + i))});
+            return;
+        }
         if (IsIalu(right) || right == "CJMP") {
             w.words.push_back({address, Term(right)});
             return;

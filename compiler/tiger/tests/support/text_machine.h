@@ -60,6 +60,9 @@ public:
     // at most `limit` lines.
     void Run(int limit = 100000, const std::string& stop = "");
     void Run(const std::vector<std::string>& elements);
+    // Runs `elements` (a routine's code) to their end on these registers and
+    // this memory, then goes back to the loaded lines.
+    void RunNested(const std::vector<std::string>& elements, int limit = 100000);
 
     // The value of an extended-float pair: the high word holds the biased
     // exponent in bits 30:23, the low word the sign and 31 fraction bits.
