@@ -41,11 +41,13 @@ struct TigerKeyTable {
             int kind = -2; // -1 a name, 0-3 a constant's type class, -2 none
             Key key;
         } last;
-        // The last constant key that had a number, which it keeps: a constant
-        // is looked up for the block choice and again for its register.
+        // The last constant key looked up, which keeps its number: a constant
+        // is looked up for the block choice and again for its register. One
+        // without a number (-1) keeps it while the table has `keys` keys.
         struct LastConstant {
             std::string text;
             int id = -1;
+            size_t keys = 0;
         } lastConstant;
         bool operator==(const References&) const { return true; }
     } references;
