@@ -19,6 +19,7 @@
 #include <cctype>
 #include <cstdio>
 #include <memory>
+#include <vector>
 
 void SectionLineSets_tiger::Clear() {
     declarations.Clear();
@@ -30,9 +31,36 @@ void SectionLineSets_tiger::Clear() {
 
 namespace {
 
+// A program repeats many of its lines (ENDIF, ELSE, the same assignment):
+// a line met a short while ago takes its normalised text again instead of
+// making it anew. The texts are filed by their hash, one per place.
+class NormalisedLines {
+public:
+    NormalisedLines() : m_entries(kPlaces) {}
+    const std::string& Of(const std::string& line) {
+        Entry& e = m_entries[TextHash{}(line) & (kPlaces - 1)];
+        if (!e.filled || e.raw != line) {
+            // A line refused leaves the place as it was.
+            e.normalised = NormalizeSourceLine(line);
+            e.raw = line;
+            e.filled = true;
+        }
+        return e.normalised;
+    }
+
+private:
+    static constexpr size_t kPlaces = 512;
+    struct Entry {
+        std::string raw, normalised;
+        bool filled = false;
+    };
+    std::vector<Entry> m_entries;
+};
+
 struct Distribution {
     SectionLineSets_tiger& sets;
     int processorCode;
+    NormalisedLines normalised;
     int section = 2; // -1 LOWINIT, 1 INIT, 2 EVENT, 3 FINISH
     bool insideAsm = false;
     bool declarationsAllowed = true;
@@ -123,7 +151,7 @@ bool TakeLabel(Distribution& d, const std::string& line, int32_t number) {
 }
 
 void TakeSecondHalf(Distribution& d, std::string& line, int32_t number, int32_t file) {
-    line = NormalizeSourceLine(line);
+    line = d.normalised.Of(line);
     if (IsCommentLine(line)) return;
     if (TakeDeclarationLine(line, d.declarationsAllowed, d.sets.declarations, number, file)) return;
     if (TakeLabel(d, line, number)) return;
@@ -133,7 +161,7 @@ void TakeSecondHalf(Distribution& d, std::string& line, int32_t number, int32_t 
 } // namespace
 
 void DistributeSourceLines_tiger(SectionLineSets_tiger& sets, int processorCode) {
-    Distribution d{sets, processorCode};
+    Distribution d{sets, processorCode, {}};
     TakeSourceLines([&](std::string& line, int32_t number, int32_t file) {
         if (TakeFirstHalf(d, line, number, file)) TakeSecondHalf(d, line, number, file);
     });
