@@ -33,27 +33,32 @@ namespace {
 
 // A program repeats many of its lines (ENDIF, ELSE, the same assignment):
 // a line met a short while ago takes its normalised text again instead of
-// making it anew. The texts are filed by their hash, one per place.
+// making it anew, and the section label it is or is not. The texts are
+// filed by their hash, one per place.
 class NormalisedLines {
 public:
+    struct Entry {
+        std::string raw, normalised;
+        bool filled = false;
+        // FindSectionLabel of the normalised text, once asked.
+        bool labelKnown = false;
+        SectionLabel label = SectionLabel::None;
+    };
     NormalisedLines() : m_entries(kPlaces) {}
-    const std::string& Of(const std::string& line) {
+    Entry& Of(const std::string& line) {
         Entry& e = m_entries[TextHash{}(line) & (kPlaces - 1)];
         if (!e.filled || e.raw != line) {
             // A line refused leaves the place as it was.
             e.normalised = NormalizeSourceLine(line);
             e.raw = line;
             e.filled = true;
+            e.labelKnown = false;
         }
-        return e.normalised;
+        return e;
     }
 
 private:
     static constexpr size_t kPlaces = 512;
-    struct Entry {
-        std::string raw, normalised;
-        bool filled = false;
-    };
     std::vector<Entry> m_entries;
 };
 
@@ -118,13 +123,17 @@ bool MayBeLabel(const std::string& line) {
 }
 
 // A section label; false when the line is an ordinary line.
-bool TakeLabel(Distribution& d, const std::string& line, int32_t number) {
+bool TakeLabel(Distribution& d, const std::string& line, int32_t number, NormalisedLines::Entry& known) {
     struct Section {
         int section;
         int* lineNumber;
     };
     if (!MayBeLabel(line)) return false;
-    const SectionLabel label = FindSectionLabel(line);
+    if (!known.labelKnown) {
+        known.label = FindSectionLabel(line);
+        known.labelKnown = true;
+    }
+    const SectionLabel label = known.label;
     if (label == SectionLabel::None) return false;
     // Indexed by the label, None first.
     const Section sections[] = {{0, nullptr},
@@ -151,10 +160,11 @@ bool TakeLabel(Distribution& d, const std::string& line, int32_t number) {
 }
 
 void TakeSecondHalf(Distribution& d, std::string& line, int32_t number, int32_t file) {
-    line = d.normalised.Of(line);
+    NormalisedLines::Entry& known = d.normalised.Of(line);
+    line = known.normalised;
     if (IsCommentLine(line)) return;
     if (TakeDeclarationLine(line, d.declarationsAllowed, d.sets.declarations, number, file)) return;
-    if (TakeLabel(d, line, number)) return;
+    if (TakeLabel(d, line, number, known)) return;
     d.Current().Append(std::move(line), number, file);
 }
 
