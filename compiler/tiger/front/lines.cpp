@@ -62,10 +62,28 @@ private:
     std::vector<Entry> m_entries;
 };
 
+// The same for the first half outside assembly blocks: what a line met
+// again becomes, and whether it goes on to the second half. Lines that
+// open a block or import a library are not kept: those do more.
+class FirstHalves {
+public:
+    struct Entry {
+        std::string raw, taken;
+        bool filled = false, goesOn = false;
+    };
+    FirstHalves() : m_entries(kPlaces) {}
+    Entry& At(const std::string& line) { return m_entries[TextHash{}(line) & (kPlaces - 1)]; }
+
+private:
+    static constexpr size_t kPlaces = 512;
+    std::vector<Entry> m_entries;
+};
+
 struct Distribution {
     SectionLineSets_tiger& sets;
     int processorCode;
     NormalisedLines normalised;
+    FirstHalves firstHalves;
     int section = 2; // -1 LOWINIT, 1 INIT, 2 EVENT, 3 FINISH
     bool insideAsm = false;
     bool declarationsAllowed = true;
@@ -96,6 +114,25 @@ void ImportLibrary(const std::string& name) {
 // First half: assembly blocks, comments, braces and IMPORT. False when the
 // line is done.
 bool TakeFirstHalf(Distribution& d, std::string& line, int32_t number, int32_t file) {
+    FirstHalves::Entry* kept = nullptr;
+    if (!d.insideAsm) {
+        kept = &d.firstHalves.At(line);
+        if (kept->filled && kept->raw == line) {
+            line = kept->taken;
+            return kept->goesOn;
+        }
+        // Filled again below once the line is through.
+        kept->filled = false;
+        kept->raw = line;
+    }
+    auto keep = [&](bool goesOn) {
+        if (kept) {
+            kept->taken = line;
+            kept->goesOn = goesOn;
+            kept->filled = true;
+        }
+        return goesOn;
+    };
     std::replace(line.begin(), line.end(), '\t', ' ');
     TrimLeadingBlanksInPlace(line);
     if (TakeAsmLine(line, d.insideAsm, d.Current(), number, file)) return false;
@@ -105,9 +142,9 @@ bool TakeFirstHalf(Distribution& d, std::string& line, int32_t number, int32_t f
     const size_t apostrophe = line.find('\'');
     if (apostrophe != std::string::npos) line.resize(apostrophe);
     CutRemComment(line);
-    if (line.empty()) return false;
+    if (line.empty()) return keep(false);
     std::string name;
-    if (!ParseImportLine(line, name)) return true;
+    if (!ParseImportLine(line, name)) return keep(true);
     ImportLibrary(name);
     return false;
 }
@@ -171,7 +208,7 @@ void TakeSecondHalf(Distribution& d, std::string& line, int32_t number, int32_t 
 } // namespace
 
 void DistributeSourceLines_tiger(SectionLineSets_tiger& sets, int processorCode) {
-    Distribution d{sets, processorCode, {}};
+    Distribution d{sets, processorCode, {}, {}};
     TakeSourceLines([&](std::string& line, int32_t number, int32_t file) {
         if (TakeFirstHalf(d, line, number, file)) TakeSecondHalf(d, line, number, file);
     });

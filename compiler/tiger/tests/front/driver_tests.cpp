@@ -103,6 +103,16 @@ TEST_F(TigerFront, RepeatedLinesAreNormalisedAsEachAlone) {
     SectionLineSets_tiger sets;
     DistributeSourceLines_tiger(sets, 0x6000);
     EXPECT_EQ(sets.event.texts, expected);
+
+    // A line met before and again inside an assembly block is assembly
+    // there; one with a comment and small letters loses them each time.
+    const char* again[] = {"A = 1",        "ASM{", "A = 1",        "}END_ASM", "A = 1",
+                           "b = 2 ' note", "",     "b = 2 ' note", ""};
+    for (size_t k = 0; k < std::size(again); ++k)
+        AppendSourceLine(again[k], static_cast<int32_t>(k + 1), 0);
+    SectionLineSets_tiger block;
+    DistributeSourceLines_tiger(block, 0x6000);
+    EXPECT_EQ(block.event.texts, (Lines{"A = 1", "@asm@A = 1", "A = 1", "B = 2", "B = 2"}));
 }
 
 // The frame templates: the fixed points the Done-when names.
