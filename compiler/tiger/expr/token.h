@@ -116,6 +116,9 @@ public:
     std::string m_ValueRegister;
 
 private:
+    // The rest of SetFromText for a constant or a name in m_Text; false for
+    // a string literal.
+    bool TakeConstantOrName(int& dataType);
     std::string EmitCallCode(int computeBlock, int firstFile, int dataType, const std::string& target);
     // Compiles the innermost calls of the arguments one by one into memory
     // temporaries, which the call's text then names.
