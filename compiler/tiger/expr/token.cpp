@@ -344,18 +344,21 @@ std::string CAusdruck_tiger::OperandSymbol() const {
     return symbol;
 }
 
+bool CAusdruck_tiger::IsOwnSymbol() const {
+    return (m_Text.empty() || m_Text[0] != '[') && m_Text.compare(0, 11, "@JGD@2@DATA") != 0;
+}
+
 int CAusdruck_tiger::GetSymbolKind() const {
     if (m_Kind != kValue) RaiseCompileError(1);
-    const std::string symbol = OperandSymbol();
-    const int kind = SymbolKindOf(symbol);
+    const int kind = IsOwnSymbol() ? SymbolKindOf(m_Text) : SymbolKindOf(OperandSymbol());
     if (kind < 0) RaiseCompileError(1);
     return kind;
 }
 
 int CAusdruck_tiger::IsExternalMemoryOperand() const {
     if (m_Kind != kValue) return 0;
-    const std::string symbol = OperandSymbol();
-    return symbol.size() > 5 && symbol[5] == 'E' ? 1 : 0;
+    auto external = [](const std::string& symbol) { return symbol.size() > 5 && symbol[5] == 'E' ? 1 : 0; };
+    return IsOwnSymbol() ? external(m_Text) : external(OperandSymbol());
 }
 
 void CAusdruck_tiger::RejectOperand() const {

@@ -125,6 +125,9 @@ private:
     std::string StageNestedCalls(int computeBlock, int firstFile);
     // The symbol of an operand, a DATA structure element resolved.
     std::string OperandSymbol() const;
+    // Whether that symbol is the text itself (neither a register reference
+    // nor a DATA structure element): no copy to make.
+    bool IsOwnSymbol() const;
     // The element half of EmitOperandLoad: `receiving` is the register without
     // its "F", `sizeLetter` "L" for a pair; the returned text is an address
     // (STRING elements), the load goes to `code`.
