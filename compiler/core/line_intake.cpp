@@ -4,6 +4,8 @@
 #include "text_utils.h"
 
 bool ParseImportLine(const std::string& line, std::string& name) {
+    // Most lines are none: no copy for them.
+    if (!StartsWith(line, "{") && !StartsWith(line, "IMPORT ")) return false;
     std::string text = line;
     const bool braced = !text.empty() && text[0] == '{';
     if (braced)

@@ -268,16 +268,23 @@ void UpperCaseAsciiInPlace(std::string& text) {
     constexpr uint64_t kOnes = 0x0101010101010101u, kHigh = kOnes * 0x80;
     char* p = text.data();
     char* const stop = p + text.size();
-    for (; stop - p >= 8; p += 8) {
+    auto eight = [](char* at) {
         uint64_t word;
-        std::memcpy(&word, p, 8);
+        std::memcpy(&word, at, 8);
         const uint64_t low = word & ~kHigh;
         const uint64_t fromA = low + kOnes * (0x80 - 'a'), pastZ = low + kOnes * (0x80 - 'z' - 1);
         const uint64_t lower = fromA & ~pastZ & ~word & kHigh;
-        if (lower == 0) continue;
+        if (lower == 0) return;
         word -= lower >> 2; // 0x20 in each such byte
-        std::memcpy(p, &word, 8);
+        std::memcpy(at, &word, 8);
+    };
+    if (stop - p < 8) {
+        for (; p < stop; ++p)
+            if (*p >= 'a' && *p <= 'z') *p = static_cast<char>(*p - 'a' + 'A');
+        return;
     }
-    for (; p < stop; ++p)
-        if (*p >= 'a' && *p <= 'z') *p = static_cast<char>(*p - 'a' + 'A');
+    for (; stop - p >= 8; p += 8)
+        eight(p);
+    // The rest as the last eight, overlapping: capitals stay capitals.
+    if (p < stop) eight(stop - 8);
 }

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <system_error>
@@ -342,14 +343,30 @@ bool ReadOptionsHeader(std::string& text, ProcessSettings& settings, HeaderFlavo
 
 bool HoldsBinaryBytes(std::string_view text) {
     size_t controls = 0;
-    for (char ch : text) {
+    // True at a NUL.
+    auto one = [&controls](char ch) {
         const auto c = static_cast<unsigned char>(ch);
         if (c == 0) return true;
         // Tabs, line ends, form feeds, ESC and the DOS end-of-file mark occur in sources.
         if (c < 0x20 && c != '\t' && c != '\n' && c != '\r' && c != '\v' && c != '\f' && c != 0x1A &&
             c != 0x1B)
             ++controls;
+        return false;
+    };
+    // Eight bytes at a time: most hold none below 0x20 (the test is exact for
+    // whether any does), and only those that do are looked at one by one.
+    constexpr uint64_t kOnes = 0x0101010101010101u, kHigh = kOnes * 0x80;
+    const char* p = text.data();
+    const char* const end = p + text.size();
+    for (; end - p >= 8; p += 8) {
+        uint64_t word;
+        std::memcpy(&word, p, 8);
+        if (((word - kOnes * 0x20) & ~word & kHigh) == 0) continue;
+        for (int k = 0; k < 8; ++k)
+            if (one(p[k])) return true;
     }
+    for (; p < end; ++p)
+        if (one(*p)) return true;
     return controls * 100 > text.size();
 }
 

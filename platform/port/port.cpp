@@ -892,6 +892,18 @@ uint32_t StrToUL32(std::string_view text, int base, size_t* end) {
 }
 
 int32_t StrToL32(std::string_view text, int base, size_t* end) {
+    // Most texts are a few decimal digits and nothing else (addresses the
+    // compilers wrote): no blanks, sign or overflow to look for.
+    if (base == 10 && !text.empty() && text.size() <= 9) {
+        int32_t value = 0;
+        size_t i = 0;
+        for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i)
+            value = value * 10 + (text[i] - '0');
+        if (i == text.size()) {
+            if (end) *end = i;
+            return value;
+        }
+    }
     Scanned s = ScanInteger(text, base);
     if (end) *end = s.used;
     if (s.used == 0) return 0;

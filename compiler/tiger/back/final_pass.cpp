@@ -777,8 +777,16 @@ void GuardSlowLoads_tiger(std::vector<std::string>& text, int processorCode) {
     // The load line's blank-free upper-case text and each instruction of it
     // are made in the same two buffers, line after line.
     std::string s, instruction;
+    // Load lines found to read no slow bank, filed by their hash, one per
+    // place: the same loads come again and again, and such a line is left
+    // as it is whatever stands around it.
+    constexpr size_t kPlaces = 256;
+    std::vector<std::string> fast(kPlaces);
     while (lines.Next()) {
         if (!HoldsAfterFirstWithoutBlanks(lines.Current(), "=[")) continue;
+        std::string& known = fast[TextHash{}(lines.Current()) & (kPlaces - 1)];
+        if (!known.empty() && known == lines.Current()) continue;
+        bool guarded = false;
         RemoveBlanksInto(lines.Current(), s);
         UpperCaseAsciiInPlace(s);
         const std::string_view line = s;
@@ -805,9 +813,11 @@ void GuardSlowLoads_tiger(std::vector<std::string>& text, int processorCode) {
             if (load.starts_with("DO,")) load.remove_prefix(3);
             if (!ViewHoldsAfterFirst(load, "=[")) continue;
             if ((ClassifyBankOfLoadView(load, processorCode) & kGuardedClasses) == 0) continue;
+            guarded = true;
             const std::string_view destination = load.substr(0, load.find('='));
             if (destination != "CJMP") ScanLoadedRegisterUse(lines, std::string(destination), processorCode);
         }
+        if (!guarded) known = lines.Current();
     }
 }
 

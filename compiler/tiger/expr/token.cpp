@@ -24,6 +24,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -47,6 +48,22 @@ bool IsWideDecimalLiteral(const std::string& text) {
     if (digits != 10) return digits > 10;
     // Ten digits: above 2147483648 (its negation is -2^31, in range).
     return text.compare(lead, 10, "2147483648") > 0;
+}
+
+// The constants and names of expressions met a short while ago, as their
+// tokens took them: what a token becomes of its text depends only on the
+// text, the type so far and the variable map. Filed by the text's hash,
+// one per place.
+struct TokenAnswer {
+    std::string text, result;
+    uint64_t generation = 0;
+    int typeBefore = 0, typeAfter = 0, kind = 0, constantType = 0;
+    bool filled = false;
+};
+TokenAnswer& TokenAnswerPlace(const std::string& text) {
+    constexpr size_t kPlaces = 256;
+    static thread_local std::vector<TokenAnswer> places(kPlaces);
+    return places[TextHash{}(text) & (kPlaces - 1)];
 }
 
 // Unlike tiger_gen::Release, quiet when the allocator is gone.
@@ -81,26 +98,59 @@ void CAusdruck_tiger::SetFromText(std::string textIn, int& dataType, int process
     }
     if (m_Text.empty()) RaiseCompileError(8);
     const char lead = m_Text[0] == '-' && m_Text.size() > 1 ? m_Text[1] : m_Text[0];
+    if (!IsDigit(lead) && (lead == '(' || lead == ')' || std::strchr(kOperatorCharacters, lead))) {
+        m_Kind = lead == '(' ? kOpen : lead == ')' ? kClose : kOperator;
+        return;
+    }
+    TokenAnswer& answer = TokenAnswerPlace(m_Text);
+    const uint64_t generation = g_VariableMap_tiger.Generation();
+    if (answer.filled && answer.generation == generation && answer.typeBefore == dataType &&
+        answer.text == m_Text) {
+        m_Text = answer.result;
+        m_Kind = answer.kind;
+        m_ConstantType = answer.constantType;
+        dataType = answer.typeAfter;
+        return;
+    }
+    answer.filled = false;
+    answer.text = m_Text;
+    answer.typeBefore = dataType;
+    // False for a string literal, whose token may warn: not kept.
+    if (!TakeConstantOrName(dataType)) return;
+    answer.result = m_Text;
+    answer.kind = m_Kind;
+    answer.constantType = m_ConstantType;
+    answer.typeAfter = dataType;
+    answer.generation = generation;
+    answer.filled = true;
+}
+
+bool CAusdruck_tiger::TakeConstantOrName(int& dataType) {
+    const char lead = m_Text[0] == '-' && m_Text.size() > 1 ? m_Text[1] : m_Text[0];
     if (IsDigit(lead)) {
         m_Kind = kConstant;
         if (m_Text.find(',') != std::string::npos) RaiseCompileError(49);
         if (dataType == 6) {
             m_ConstantType = 6;
-            return;
+            return true;
         }
         auto floating = [&] {
             dataType = CombineDataTypes_tiger(dataType, 7);
             m_Text = FormatConstant_tiger(m_Text, dataType);
             m_ConstantType = dataType;
         };
-        if (m_Text.find('.') != std::string::npos) return floating();
+        if (m_Text.find('.') != std::string::npos) {
+            floating();
+            return true;
+        }
         const size_t e = m_Text.find('E');
         if (m_Text.back() != 'H' && e != std::string::npos && e > 0) {
             const bool negativeExponent = e + 1 < m_Text.size() && m_Text[e + 1] == '-';
             const float value = std::strtof(m_Text.c_str(), nullptr);
             if (negativeExponent || value > 2e9f || value < -2e9f) {
                 m_Text = m_Text.substr(0, e) + "." + m_Text.substr(e);
-                return floating();
+                floating();
+                return true;
             }
         }
         if ((dataType == 1 || dataType == 3) && IsWideDecimalLiteral(m_Text)) {
@@ -108,15 +158,11 @@ void CAusdruck_tiger::SetFromText(std::string textIn, int& dataType, int process
             // expression's compiler decides what it may be.
             m_ConstantType = 8;
             m_Text = FormatConstant_tiger(m_Text, 8);
-            return;
+            return true;
         }
         m_ConstantType = dataType;
         m_Text = FormatConstant_tiger(m_Text, dataType);
-        return;
-    }
-    if (lead == '(' || lead == ')' || std::strchr(kOperatorCharacters, lead)) {
-        m_Kind = lead == '(' ? kOpen : lead == ')' ? kClose : kOperator;
-        return;
+        return true;
     }
 
     // A name: a variable, or a string literal.
@@ -131,7 +177,7 @@ void CAusdruck_tiger::SetFromText(std::string textIn, int& dataType, int process
                                     g_WarningsEnabled_tiger != 0);
         m_Kind = dataType == 10 ? kText : kConstant;
         if (m_Kind == kConstant) m_ConstantType = 3;
-        return;
+        return false;
     }
     const auto found = g_VariableMap_tiger.find(m_Text);
     if (found == g_VariableMap_tiger.end()) RaiseCompileError(10);
@@ -151,6 +197,7 @@ void CAusdruck_tiger::SetFromText(std::string textIn, int& dataType, int process
         if ((kindLetter == 'N' || kindLetter == 'B') && hasIndex) RaiseCompileError(73);
     }
     if (IsRegisterVariable_tiger(m_Text) && m_Text.compare(0, 3, "@SR") != 0) m_Text = "[" + m_Text + "]";
+    return true;
 }
 
 CAusdruck_tiger::CAusdruck_tiger(int& dataType, int processorCode, int computeBlock, int firstFile,
@@ -297,18 +344,21 @@ std::string CAusdruck_tiger::OperandSymbol() const {
     return symbol;
 }
 
+bool CAusdruck_tiger::IsOwnSymbol() const {
+    return (m_Text.empty() || m_Text[0] != '[') && m_Text.compare(0, 11, "@JGD@2@DATA") != 0;
+}
+
 int CAusdruck_tiger::GetSymbolKind() const {
     if (m_Kind != kValue) RaiseCompileError(1);
-    const std::string symbol = OperandSymbol();
-    const int kind = SymbolKindOf(symbol);
+    const int kind = IsOwnSymbol() ? SymbolKindOf(m_Text) : SymbolKindOf(OperandSymbol());
     if (kind < 0) RaiseCompileError(1);
     return kind;
 }
 
 int CAusdruck_tiger::IsExternalMemoryOperand() const {
     if (m_Kind != kValue) return 0;
-    const std::string symbol = OperandSymbol();
-    return symbol.size() > 5 && symbol[5] == 'E' ? 1 : 0;
+    auto external = [](const std::string& symbol) { return symbol.size() > 5 && symbol[5] == 'E' ? 1 : 0; };
+    return IsOwnSymbol() ? external(m_Text) : external(OperandSymbol());
 }
 
 void CAusdruck_tiger::RejectOperand() const {

@@ -116,12 +116,18 @@ public:
     std::string m_ValueRegister;
 
 private:
+    // The rest of SetFromText for a constant or a name in m_Text; false for
+    // a string literal.
+    bool TakeConstantOrName(int& dataType);
     std::string EmitCallCode(int computeBlock, int firstFile, int dataType, const std::string& target);
     // Compiles the innermost calls of the arguments one by one into memory
     // temporaries, which the call's text then names.
     std::string StageNestedCalls(int computeBlock, int firstFile);
     // The symbol of an operand, a DATA structure element resolved.
     std::string OperandSymbol() const;
+    // Whether that symbol is the text itself (neither a register reference
+    // nor a DATA structure element): no copy to make.
+    bool IsOwnSymbol() const;
     // The element half of EmitOperandLoad: `receiving` is the register without
     // its "F", `sizeLetter` "L" for a pair; the returned text is an address
     // (STRING elements), the load goes to `code`.

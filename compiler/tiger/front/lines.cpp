@@ -19,6 +19,7 @@
 #include <cctype>
 #include <cstdio>
 #include <memory>
+#include <vector>
 
 void SectionLineSets_tiger::Clear() {
     declarations.Clear();
@@ -30,9 +31,59 @@ void SectionLineSets_tiger::Clear() {
 
 namespace {
 
+// A program repeats many of its lines (ENDIF, ELSE, the same assignment):
+// a line met a short while ago takes its normalised text again instead of
+// making it anew, and the section label it is or is not. The texts are
+// filed by their hash, one per place.
+class NormalisedLines {
+public:
+    struct Entry {
+        std::string raw, normalised;
+        bool filled = false;
+        // FindSectionLabel of the normalised text, once asked.
+        bool labelKnown = false;
+        SectionLabel label = SectionLabel::None;
+    };
+    NormalisedLines() : m_entries(kPlaces) {}
+    Entry& Of(const std::string& line) {
+        Entry& e = m_entries[TextHash{}(line) & (kPlaces - 1)];
+        if (!e.filled || e.raw != line) {
+            // A line refused leaves the place as it was.
+            e.normalised = NormalizeSourceLine(line);
+            e.raw = line;
+            e.filled = true;
+            e.labelKnown = false;
+        }
+        return e;
+    }
+
+private:
+    static constexpr size_t kPlaces = 512;
+    std::vector<Entry> m_entries;
+};
+
+// The same for the first half outside assembly blocks: what a line met
+// again becomes, and whether it goes on to the second half. Lines that
+// open a block or import a library are not kept: those do more.
+class FirstHalves {
+public:
+    struct Entry {
+        std::string raw, taken;
+        bool filled = false, goesOn = false;
+    };
+    FirstHalves() : m_entries(kPlaces) {}
+    Entry& At(const std::string& line) { return m_entries[TextHash{}(line) & (kPlaces - 1)]; }
+
+private:
+    static constexpr size_t kPlaces = 512;
+    std::vector<Entry> m_entries;
+};
+
 struct Distribution {
     SectionLineSets_tiger& sets;
     int processorCode;
+    NormalisedLines normalised;
+    FirstHalves firstHalves;
     int section = 2; // -1 LOWINIT, 1 INIT, 2 EVENT, 3 FINISH
     bool insideAsm = false;
     bool declarationsAllowed = true;
@@ -63,6 +114,25 @@ void ImportLibrary(const std::string& name) {
 // First half: assembly blocks, comments, braces and IMPORT. False when the
 // line is done.
 bool TakeFirstHalf(Distribution& d, std::string& line, int32_t number, int32_t file) {
+    FirstHalves::Entry* kept = nullptr;
+    if (!d.insideAsm) {
+        kept = &d.firstHalves.At(line);
+        if (kept->filled && kept->raw == line) {
+            line = kept->taken;
+            return kept->goesOn;
+        }
+        // Filled again below once the line is through.
+        kept->filled = false;
+        kept->raw = line;
+    }
+    auto keep = [&](bool goesOn) {
+        if (kept) {
+            kept->taken = line;
+            kept->goesOn = goesOn;
+            kept->filled = true;
+        }
+        return goesOn;
+    };
     std::replace(line.begin(), line.end(), '\t', ' ');
     TrimLeadingBlanksInPlace(line);
     if (TakeAsmLine(line, d.insideAsm, d.Current(), number, file)) return false;
@@ -72,9 +142,9 @@ bool TakeFirstHalf(Distribution& d, std::string& line, int32_t number, int32_t f
     const size_t apostrophe = line.find('\'');
     if (apostrophe != std::string::npos) line.resize(apostrophe);
     CutRemComment(line);
-    if (line.empty()) return false;
+    if (line.empty()) return keep(false);
     std::string name;
-    if (!ParseImportLine(line, name)) return true;
+    if (!ParseImportLine(line, name)) return keep(true);
     ImportLibrary(name);
     return false;
 }
@@ -90,13 +160,17 @@ bool MayBeLabel(const std::string& line) {
 }
 
 // A section label; false when the line is an ordinary line.
-bool TakeLabel(Distribution& d, const std::string& line, int32_t number) {
+bool TakeLabel(Distribution& d, const std::string& line, int32_t number, NormalisedLines::Entry& known) {
     struct Section {
         int section;
         int* lineNumber;
     };
     if (!MayBeLabel(line)) return false;
-    const SectionLabel label = FindSectionLabel(line);
+    if (!known.labelKnown) {
+        known.label = FindSectionLabel(line);
+        known.labelKnown = true;
+    }
+    const SectionLabel label = known.label;
     if (label == SectionLabel::None) return false;
     // Indexed by the label, None first.
     const Section sections[] = {{0, nullptr},
@@ -123,17 +197,18 @@ bool TakeLabel(Distribution& d, const std::string& line, int32_t number) {
 }
 
 void TakeSecondHalf(Distribution& d, std::string& line, int32_t number, int32_t file) {
-    line = NormalizeSourceLine(line);
+    NormalisedLines::Entry& known = d.normalised.Of(line);
+    line = known.normalised;
     if (IsCommentLine(line)) return;
     if (TakeDeclarationLine(line, d.declarationsAllowed, d.sets.declarations, number, file)) return;
-    if (TakeLabel(d, line, number)) return;
+    if (TakeLabel(d, line, number, known)) return;
     d.Current().Append(std::move(line), number, file);
 }
 
 } // namespace
 
 void DistributeSourceLines_tiger(SectionLineSets_tiger& sets, int processorCode) {
-    Distribution d{sets, processorCode};
+    Distribution d{sets, processorCode, {}, {}};
     TakeSourceLines([&](std::string& line, int32_t number, int32_t file) {
         if (TakeFirstHalf(d, line, number, file)) TakeSecondHalf(d, line, number, file);
     });

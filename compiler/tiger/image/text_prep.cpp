@@ -358,7 +358,9 @@ void PrepareAssemblyText_tiger(std::vector<std::string>& asmLines, std::vector<s
                 closed = ends[k] == kDoubleSemicolon;
             }
         } else {
-            labels[line.substr(0, line.find(':'))] = "";
+            // A label defined again starts out without an address again.
+            if (auto [at, added] = labels.try_emplace(line.substr(0, line.find(':'))); !added)
+                at->second.clear();
         }
         pieces[joined++] = std::move(line);
     }

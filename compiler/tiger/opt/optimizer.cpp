@@ -432,13 +432,34 @@ bool OnlyStoresOf(const std::string& s, std::string_view flat) {
     return true;
 }
 
+// IsSymbolWritten_tiger of a symbol and a line that hold no blanks: the
+// parts of the line are looked at in place, none copied.
+bool SymbolWrittenIn(std::string_view s, std::string_view t) {
+    constexpr size_t npos = std::string_view::npos;
+    for (;;) {
+        const size_t at = t.find(s);
+        if (at == npos) return false;
+        size_t f = t.find('+');
+        if (f != npos) {
+            const size_t open = t.find('['), close = t.find(']');
+            if ((open == npos || open < f) && close != npos && close > 0) f = t.find('+', close + 1);
+        }
+        if (f == npos) {
+            const size_t eq = t.find('=');
+            return eq != npos && at < eq;
+        }
+        if (SymbolWrittenIn(s, t.substr(0, f))) return true;
+        t = t.substr(f + 1);
+    }
+}
+
 // S is written by every line that holds it (loads and other uses fail).
 bool OnlyWritten(const std::string& s, std::string_view flat, bool definitionPart) {
     size_t q = flat.find(s);
     if (q == std::string_view::npos) return true;
     if (definitionPart && flat == s + ";\n") return true;
     if (!OnlyStoresOf(s, flat)) return false;
-    if (!IsSymbolWritten_tiger(s, std::string(flat))) return false;
+    if (!SymbolWrittenIn(s, flat)) return false;
     if (q > 0) {
         size_t after = q + s.size();
         if (flat[q - 1] != '+' || after >= flat.size() || flat[after] != ']') return false;
@@ -513,23 +534,7 @@ void RemoveJumpChains_tiger(AsmPart_tiger& part) {
 }
 
 int IsSymbolWritten_tiger(const std::string& symbol, const std::string& line) {
-    std::string t = RemoveBlanks(line);
-    const std::string s = RemoveBlanks(symbol);
-    for (;;) {
-        if (t.find(s) == std::string::npos) return 0;
-        size_t f = t.find('+');
-        if (f != std::string::npos) {
-            size_t open = t.find('['), close = t.find(']');
-            if ((open == std::string::npos || open < f) && close != std::string::npos && close > 0)
-                f = t.find('+', close + 1);
-        }
-        if (f == std::string::npos) {
-            size_t eq = t.find('=');
-            return eq != std::string::npos && t.find(s) < eq ? 1 : 0;
-        }
-        if (IsSymbolWritten_tiger(s, t.substr(0, f))) return 1;
-        t = t.substr(f + 1);
-    }
+    return SymbolWrittenIn(RemoveBlanks(symbol), RemoveBlanks(line)) ? 1 : 0;
 }
 
 int IsLibraryVariableDefinition_tiger(const std::string& line) {
@@ -547,7 +552,12 @@ int IsLibraryVariableDefinition_tiger(const std::string& line) {
                : 0;
 }
 
-int RemoveWriteOnlyVariables_tiger() {
+namespace {
+
+// One sweep, or with untilDone sweeps until one deletes nothing: the lines
+// without blanks and the lines each symbol is on are made once for all of
+// them, as the lines a sweep deletes only drop out of those lists.
+int SweepWriteOnlyVariables(bool untilDone) {
     auto& parts = g_OptimizerParts_tiger;
     // The lines without blanks, once (those a symbol can be on), one after
     // the other in one buffer: where each begins and its size (kNone: not
@@ -601,37 +611,47 @@ int RemoveWriteOnlyVariables_tiger() {
                         it->second.emplace_back(p, i);
                 }
         }
-    int result = 0;
-    size_t live = parts[0].size(), liveBefore = 0;
-    for (size_t k = 0; k < stop; ++k) {
-        if (gone[0][k]) continue;
-        if (liveBefore + 1 >= live) break;
-        const std::string_view f = flatOf(0, k);
-        if (f.starts_with("@") && !Contains(f, "[")) {
-            const std::string symbol(f.substr(0, f.find(';')));
-            const auto& lines = uses[symbol];
-            auto counts = [&](const std::pair<int, size_t>& u) {
-                return !gone[u.first][u.second] && (u.first > 0 || u.second >= k);
-            };
-            bool written = true;
-            for (const auto& u : lines)
-                if (counts(u) && !OnlyWritten(symbol, flatOf(u.first, u.second), u.first == 0)) {
-                    written = false;
-                    break;
-                }
-            if (written) {
-                for (const auto& u : lines)
-                    if (counts(u)) {
-                        gone[u.first][u.second] = 1;
-                        live -= u.first == 0 ? 1 : 0;
-                        result = 1;
+    int result = 0, swept = 0;
+    // A sweep again gives what one over the parts closed up would: the
+    // lines that stayed, in their order, and the definitions ahead of the
+    // same INITEND line.
+    do {
+        swept = 0;
+        size_t live = 0, liveBefore = 0;
+        for (const char g : gone[0])
+            live += g ? 0 : 1;
+        for (size_t k = 0; k < stop; ++k) {
+            if (gone[0][k]) continue;
+            if (liveBefore + 1 >= live) break;
+            const std::string_view f = flatOf(0, k);
+            if (f.starts_with("@") && !Contains(f, "[")) {
+                const std::string symbol(f.substr(0, f.find(';')));
+                const auto& lines = uses[symbol];
+                auto counts = [&](const std::pair<int, size_t>& u) {
+                    return !gone[u.first][u.second] && (u.first > 0 || u.second >= k);
+                };
+                // From the last line back: a variable that is read is mostly read
+                // after its stores, and one line that reads it settles the answer.
+                bool written = true;
+                for (auto u = lines.rbegin(); u != lines.rend(); ++u)
+                    if (counts(*u) && !OnlyWritten(symbol, flatOf(u->first, u->second), u->first == 0)) {
+                        written = false;
+                        break;
                     }
-                // The definition went too; the next line takes its place.
-                if (gone[0][k]) continue;
+                if (written) {
+                    for (const auto& u : lines)
+                        if (counts(u)) {
+                            gone[u.first][u.second] = 1;
+                            live -= u.first == 0 ? 1 : 0;
+                            result = swept = 1;
+                        }
+                    // The definition went too; the next line takes its place.
+                    if (gone[0][k]) continue;
+                }
             }
+            ++liveBefore;
         }
-        ++liveBefore;
-    }
+    } while (untilDone && swept && !(stop < gone[0].size() && gone[0][stop]));
     for (int p = 0; p < 3; ++p) {
         size_t kept = 0;
         for (size_t i = 0; i < parts[p].size(); ++i)
@@ -641,7 +661,19 @@ int RemoveWriteOnlyVariables_tiger() {
             }
         parts[p].resize(kept);
     }
+    // Its INITEND line gone, the next sweep starts on the parts as they are now.
+    if (untilDone && swept) SweepWriteOnlyVariables(true);
     return result;
+}
+
+} // namespace
+
+int RemoveWriteOnlyVariables_tiger() {
+    return SweepWriteOnlyVariables(false);
+}
+
+int RemoveAllWriteOnlyVariables_tiger() {
+    return SweepWriteOnlyVariables(true);
 }
 
 int RemoveWriteOnlyLibraryVariables_tiger(AsmPart_tiger& part) {
@@ -663,9 +695,7 @@ int OptimizeAssembly_tiger(const BuildContext& context, std::vector<std::string>
     SplitProgramParts_tiger(asmLines);
     RemoveJumpChains_tiger(g_OptimizerParts_tiger[0]);
     RemoveJumpChains_tiger(g_OptimizerParts_tiger[1]);
-    if (level >= 2)
-        while (RemoveWriteOnlyVariables_tiger()) {
-        }
+    if (level >= 2) RemoveAllWriteOnlyVariables_tiger();
     JoinProgramParts_tiger(asmLines);
     if (context.extendedOutput) WriteListingLines(context, "ORVEL.opt", asmLines, "");
     return 1;

@@ -24,6 +24,8 @@ void SplitProgramParts_tiger(std::vector<std::string>& asmLines);
 void JoinProgramParts_tiger(std::vector<std::string>& asmLines);
 void RemoveJumpChains_tiger(AsmPart_tiger& part);
 int RemoveWriteOnlyVariables_tiger();
+// Sweeps until one deletes nothing.
+int RemoveAllWriteOnlyVariables_tiger();
 int RemoveWriteOnlyLibraryVariables_tiger(AsmPart_tiger& part);
 int IsSymbolWritten_tiger(const std::string& symbol, const std::string& line);
 int IsLibraryVariableDefinition_tiger(const std::string& line);

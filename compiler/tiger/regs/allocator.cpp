@@ -391,13 +391,6 @@ void ReplaceAllocatorInOpenBlock(CRegisterBelegung_tiger* oldAllocator,
 
 // ---- allocation ------------------------------------------------------------
 
-void CRegisterBelegung_tiger::Window(int file, int& lo, int& hi) const {
-    if (file < 2)
-        lo = m_XYLow, hi = m_XYHigh;
-    else
-        lo = m_JKLow, hi = m_JKHigh;
-}
-
 bool CRegisterBelegung_tiger::RestHolds(int file, int n, int width, int id, int type) const {
     for (int k = n + 1; k < n + width; ++k) {
         const Register& x = At(file, k);
@@ -676,37 +669,6 @@ void CRegisterBelegung_tiger::ReserveRegister(const std::string& operand) {
     RegisterDescriptor d;
     ParseRegisterName(operand, &d);
     ForEachNamed(d, operand, false, &CRegisterBelegung_tiger::ReserveOne);
-}
-
-namespace {
-// std::popcount is a library call on the baseline x86-64 the build targets;
-// the free counts are asked for at every allocation.
-int CountBits(uint32_t v) {
-    v = v - ((v >> 1) & 0x55555555u);
-    v = (v & 0x33333333u) + ((v >> 2) & 0x33333333u);
-    return static_cast<int>((((v + (v >> 4)) & 0x0F0F0F0Fu) * 0x01010101u) >> 24);
-}
-} // namespace
-
-int CRegisterBelegung_tiger::CountFreeRegisters(int compute, int firstFile) const {
-    const int file = FileIndex(compute, firstFile);
-    int lo = 0, hi = 0;
-    Window(file, lo, hi);
-    return CountBits(FreeBits(file) & WindowBits(lo, hi));
-}
-
-// The pairs n, n + 1 from lo in steps of two, n below hi, both free.
-int CRegisterBelegung_tiger::FreePairsIn(int file) const {
-    int lo = 0, hi = 0;
-    Window(file, lo, hi);
-    if (lo >= hi) return 0;
-    const uint32_t free = FreeBits(file);
-    const uint32_t starts = WindowBits(lo, hi - 1) & (lo & 1 ? 0xAAAAAAAAu : 0x55555555u);
-    return CountBits(free & (free >> 1) & starts);
-}
-
-int CRegisterBelegung_tiger::CountFreePairs(int compute, int firstFile) const {
-    return FreePairsIn(FileIndex(compute, firstFile));
 }
 
 int CRegisterBelegung_tiger::CountFreeQuads(int compute, int firstFile) const {

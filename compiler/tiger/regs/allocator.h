@@ -181,6 +181,13 @@ private:
         return upto & ~((uint32_t{1} << lo) - 1);
     }
     int FreePairsIn(int file) const;
+    // std::popcount is a library call on the baseline x86-64 the build
+    // targets; the free counts are asked for at every allocation.
+    static int CountBits(uint32_t v) {
+        v = v - ((v >> 1) & 0x55555555u);
+        v = (v & 0x33333333u) + ((v >> 2) & 0x33333333u);
+        return static_cast<int>((((v + (v >> 4)) & 0x0F0F0F0Fu) * 0x01010101u) >> 24);
+    }
     void SetInUse(Register& r, int file, int n, int8_t inUse) {
         r.inUse = inUse;
         const uint32_t bit = uint32_t{1} << n;
@@ -279,6 +286,36 @@ private:
     int m_LoopDepth = 0;
     int m_LoopTolerant = 0;
 };
+
+// Inline: the expression compiler asks for the free counts before every
+// choice of a register file.
+inline void CRegisterBelegung_tiger::Window(int file, int& lo, int& hi) const {
+    if (file < 2)
+        lo = m_XYLow, hi = m_XYHigh;
+    else
+        lo = m_JKLow, hi = m_JKHigh;
+}
+
+inline int CRegisterBelegung_tiger::CountFreeRegisters(int compute, int firstFile) const {
+    const int file = FileIndex(compute, firstFile);
+    int lo = 0, hi = 0;
+    Window(file, lo, hi);
+    return CountBits(FreeBits(file) & WindowBits(lo, hi));
+}
+
+// The pairs n, n + 1 from lo in steps of two, n below hi, both free.
+inline int CRegisterBelegung_tiger::FreePairsIn(int file) const {
+    int lo = 0, hi = 0;
+    Window(file, lo, hi);
+    if (lo >= hi) return 0;
+    const uint32_t free = FreeBits(file);
+    const uint32_t starts = WindowBits(lo, hi - 1) & (lo & 1 ? 0xAAAAAAAAu : 0x55555555u);
+    return CountBits(free & (free >> 1) & starts);
+}
+
+inline int CRegisterBelegung_tiger::CountFreePairs(int compute, int firstFile) const {
+    return FreePairsIn(FileIndex(compute, firstFile));
+}
 
 inline void CRegisterBelegung_tiger::IndexSlots(int file, int n, bool add) {
     const Register& r = At(file, n);

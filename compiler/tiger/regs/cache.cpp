@@ -120,6 +120,12 @@ std::string WithAnyElementIndexes(const std::string& reference) {
 }
 
 // ASCII letters, digits, '_' and '@' only.
+// The operators as the line normaliser writes them (AND &, OR |, XOR %,
+// <= $, >= #, <> \xA7, the power ^): an expression is never cached.
+bool HoldsOperator(const std::string& text) {
+    return text.find_first_of("+-*/()&|%<>=^$#\xA7") != std::string::npos;
+}
+
 bool IsBareName(const std::string& text) {
     static constexpr auto kBare = [] {
         std::array<bool, 256> bare{};
@@ -171,9 +177,16 @@ int CRegisterBelegung_tiger::ReferenceKey(const std::string& reference, int type
     // A constant's key as the expression compiler wrote it is its text.
     if (StartsWith(reference, "@KONST@")) {
         TigerKeyTable::References::LastConstant& kept = memo.lastConstant;
-        if (kept.id >= 0 && reference == kept.text) return kept.id;
+        if (reference == kept.text) {
+            if (kept.id >= 0) return kept.id;
+            // Not found, it stays so while no key is added.
+            if (!intern && kept.keys == Keys().texts.size()) {
+                if (key) *key = reference;
+                return -1;
+            }
+        }
         const int id = intern ? InternKey(reference) : FindKey(reference);
-        if (id >= 0) kept = {reference, id};
+        kept = {reference, id, Keys().texts.size()};
         if (id < 0 && key) *key = reference;
         return id;
     }
@@ -188,7 +201,13 @@ int CRegisterBelegung_tiger::ReferenceKey(const std::string& reference, int type
     }
     Key* known = nullptr;
     bool valid = false, constant = false;
-    if (IsBareName(reference)) {
+    const bool bare = IsBareName(reference);
+    // An expression (an operator in a text that is no number) is never
+    // cached: the empty key, number 0, without taking it apart.
+    if (!bare && reference.find(' ') == std::string::npos && HoldsOperator(reference) &&
+        !IsNumericConstant(reference))
+        return 0;
+    if (bare) {
         constant = IsNumericConstant(reference);
         if (!constant) {
             known = &memo.names[reference];
@@ -231,9 +250,7 @@ std::string CRegisterBelegung_tiger::NormaliseVariableKey(std::string reference,
     if (StartsWith(reference, "@KONST@")) return reference;
     reference = RemoveBlanks(reference);
     if (IsNumericConstant(reference)) return "@KONST@" + FormatConstant_tiger(reference, type);
-    // The operators as the line normaliser writes them (AND &, OR |, XOR %,
-    // <= $, >= #, <> \xA7, the power ^): an expression is never cached.
-    if (reference.find_first_of("+-*/()&|%<>=^$#\xA7") != std::string::npos) return {};
+    if (HoldsOperator(reference)) return {};
     const std::string full = reference;
     int isRegister = 0;
     reference = GetArrayBaseName_tiger(reference, &isRegister, IsRegisterVariable_tiger);

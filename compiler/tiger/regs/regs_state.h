@@ -5,6 +5,8 @@
 
 #include "tiger/regs/allocator.h"
 
+#include "text_utils.h"
+
 #include <array>
 #include <cstdint>
 #include <deque>
@@ -19,7 +21,8 @@
 // reset empties it, so a long session does not keep every build's keys.
 struct TigerKeyTable {
     std::deque<std::string> texts{std::string()};
-    std::unordered_map<std::string, int> numbers{{std::string(), 0}};
+    // Short texts, looked up several times a statement: the quick text hash.
+    std::unordered_map<std::string, int, TextHash, std::equal_to<>> numbers{{std::string(), 0}};
     // The key number of each plain reference taken apart so far: a name (as
     // long as the variable map and the priority are those it was found with)
     // and a constant (per type of its text). Only a shortcut of the same
@@ -32,8 +35,9 @@ struct TigerKeyTable {
             int highPriority = 0;
             uint64_t generation = 0; // of the variable map, for a name; 0 for none yet
         };
-        std::unordered_map<std::string, Key> names;
-        std::array<std::unordered_map<std::string, Key>, 4> constants;
+        using KeyMap = std::unordered_map<std::string, Key, TextHash, std::equal_to<>>;
+        KeyMap names;
+        std::array<KeyMap, 4> constants;
         // The last reference answered with a number: a statement often asks
         // for the same one twice in a row (allocate, then record the value).
         struct Last {
@@ -41,11 +45,13 @@ struct TigerKeyTable {
             int kind = -2; // -1 a name, 0-3 a constant's type class, -2 none
             Key key;
         } last;
-        // The last constant key that had a number, which it keeps: a constant
-        // is looked up for the block choice and again for its register.
+        // The last constant key looked up, which keeps its number: a constant
+        // is looked up for the block choice and again for its register. One
+        // without a number (-1) keeps it while the table has `keys` keys.
         struct LastConstant {
             std::string text;
             int id = -1;
+            size_t keys = 0;
         } lastConstant;
         bool operator==(const References&) const { return true; }
     } references;

@@ -401,3 +401,39 @@ TEST(OptionsHeader, EveryValueLoadsBackAsSaved) {
             EXPECT_EQ(WriteOptionsHeader(back, flavor), WriteOptionsHeader(changed, flavor)) << v;
         }
 }
+
+namespace {
+
+// Whether a text is binary, a byte at a time: a NUL, or more than one in a
+// hundred control bytes that sources do not hold.
+bool BinaryByteByByte(const std::string& text) {
+    size_t controls = 0;
+    for (const char ch : text) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (c == 0) return true;
+        if (c < 0x20 &&
+            std::string_view("\t\n\r\v\f\x1A\x1B").find(static_cast<char>(c)) == std::string_view::npos)
+            ++controls;
+    }
+    return controls * 100 > text.size();
+}
+
+TEST(SourceDocument, BinaryBytesAtEveryPlaceOfAWord) {
+    // Each byte value at each place of texts that end inside, at and behind
+    // a whole word, among printable neighbours and among line ends; a text
+    // of a hundred characters with one control byte is none, with two it is.
+    for (const char filler : {'A', '\n', '\xe4'})
+        for (const size_t length : {1, 7, 8, 9, 16, 17, 100, 101})
+            for (size_t at = 0; at < length; ++at)
+                for (int byte = 0; byte < 256; ++byte) {
+                    std::string text(length, filler);
+                    text[at] = static_cast<char>(byte);
+                    ASSERT_EQ(HoldsBinaryBytes(text), BinaryByteByByte(text))
+                        << "length " << length << ", byte " << byte << " at " << at;
+                    text[length - 1 - at] = '\x02';
+                    ASSERT_EQ(HoldsBinaryBytes(text), BinaryByteByByte(text))
+                        << "length " << length << ", byte " << byte << " at " << at << " and a control byte";
+                }
+}
+
+} // namespace

@@ -107,12 +107,21 @@ TEST(Port, IntegerParsingSaturatesAs32BitLong) {
         {"010", 0, 8u, 8, 3},
         {"zz", 10, 0u, 0, 0},
         {"", 16, 0u, 0, 0},
+        // Plain decimal digits, up to nine of them and more, and digits
+        // followed by others.
+        {"007", 10, 7u, 7, 3},
+        {"999999999", 10, 999999999u, 999999999, 9},
+        {"2147483648", 10, 0x80000000u, INT32_MAX, 10},
+        {"12a", 10, 12u, 12, 2},
+        {"1 ", 10, 1u, 1, 1},
     };
     for (const Case& c : cases) {
         size_t used = 99;
         EXPECT_EQ(port::StrToUL32(c.text, c.base, &used), c.ul) << c.text;
         EXPECT_EQ(used, c.used) << c.text;
-        EXPECT_EQ(port::StrToL32(c.text, c.base), c.l) << c.text;
+        used = 99;
+        EXPECT_EQ(port::StrToL32(c.text, c.base, &used), c.l) << c.text;
+        EXPECT_EQ(used, c.used) << c.text;
     }
     EXPECT_EQ(port::Atoi32("99999999999"), INT32_MAX);
 }

@@ -380,6 +380,10 @@ TEST(TigerFinalPass, SlowLoadsGetTheirRegisterReadBeforeTheNextEvent) {
          {I1, "XR6 = [J28 + 4];;\n", load, "XR7 = R1 + R2;;\n", xPass, "JUMP MA1;;\n", I1}},
         // Blanks between the "=" and the "[" are no matter.
         {{"XR5 =   [J3 + 0];;\n", "JUMP MA1;;\n"}, {"XR5 =   [J3 + 0];;\n", xPass, "JUMP MA1;;\n"}},
+        // A load met again: guarded again, or again left as it is.
+        {{load, "JUMP MA1;;\n", "XR6 = [J28 + 4];;\n", load, "JUMP MA2;;\n", "XR6 = [J28 + 4];;\n"},
+         {load, xPass, "JUMP MA1;;\n", "XR6 = [J28 + 4];;\n", load, xPass, "JUMP MA2;;\n",
+          "XR6 = [J28 + 4];;\n"}},
     };
     for (const auto& c : cases) {
         Lines t = c.in;

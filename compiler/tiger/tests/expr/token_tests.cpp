@@ -83,20 +83,32 @@ TEST_F(TigerTokens, PiecesAreClassified) {
         {"@TEXT@1", 10, 0, 7, "AB", 10},
         {"@TEXT@0", 10, 0, 7, "A", 10},
     };
-    for (const Case& c : cases) {
+    auto check = [](const Case& c) {
         SCOPED_TRACE(std::string(c.text) + " in type " + std::to_string(c.typeIn));
         int type = c.typeIn;
         CAusdruck_tiger token;
         const int error = ErrorOf([&] { token.SetFromText(c.text, type, 0x6000, 0, nullptr); });
         ASSERT_EQ(error < 0 ? 0 : error, c.error);
-        if (c.error) continue;
+        if (c.error) return;
         EXPECT_EQ(token.GetKind(), c.kind);
         EXPECT_EQ(token.GetText(), c.tokenText);
         EXPECT_EQ(type, c.typeOut);
-    }
+    };
+    for (const Case& c : cases)
+        check(c);
     // The one-character literal as a value warns once per use.
     ASSERT_EQ(messages.warnings.size(), 1u);
     EXPECT_NE(messages.warnings[0].text.find("Please use function ASC"), std::string::npos);
+    // Each piece again, now right after itself: the same token, and the
+    // literal warns again.
+    for (const Case& c : cases) {
+        check(c);
+        check(c);
+    }
+    EXPECT_EQ(messages.warnings.size(), 3u);
+    // A name declared anew is what the variable map says now.
+    g_VariableMap_tiger = {{"A", "@FLN@2@A"}};
+    check({"A", 7, 0, 5, "@FLN@2@A", 7});
 }
 
 TEST_F(TigerTokens, NegationPrecedenceAndSymbols) {

@@ -10,6 +10,8 @@
 #include "tiger/front/front_state.h"
 #include "tiger/program.h"
 
+#include "normalize.h"
+
 namespace {
 
 using Lines = std::vector<std::string>;
@@ -38,6 +40,8 @@ TEST_F(TigerFront, LineDistribution) {
         {"INIT:\nEVENT :\nA = 1\nEVENT:\n", 68, 4},
         {"INIT:\nEVENT IS\nEVENT:\n", 0, 0},
         {"DIM INITIALS AS LONG\nDIM EVENTS AS LONG\nINIT:\nINITIALS = 1\nEVENTS = 1\nEVENT:\n", 0, 0},
+        // A line met again, then one the normaliser refuses.
+        {"DIM A[3] AS LONG\nINIT:\nA[1] = 2\nA[1] = 2\nA[1 = 2\n", 13, 5},
     };
     for (const Case& c : cases) {
         int line = 0;
@@ -82,6 +86,33 @@ TEST_F(TigerFront, ColonsCommentsAndSectionClasses) {
     EXPECT_EQ(sets.init.texts, (Lines{"PAR_1 = INITVALUE", "@asm@R0 = R1;; x: y", "LOOP1"}));
     EXPECT_EQ(g_SectionMemoryClass_tiger[1], 2);
     EXPECT_EQ(g_InitLine_tiger, 4);
+}
+
+TEST_F(TigerFront, RepeatedLinesAreNormalisedAsEachAlone) {
+    // Lines met again, and more different ones than the distribution keeps
+    // for a while, so that later ones take over their places.
+    Lines raw, expected;
+    for (int k = 0; k < 3000; ++k)
+        raw.push_back(k % 3 == 0   ? "X=X+1"
+                      : k % 3 == 1 ? "IF (X>" + std::to_string(k) + ") THEN"
+                                   : "Y  =  Y-" + std::to_string(k % 700));
+    for (size_t k = 0; k < raw.size(); ++k) {
+        AppendSourceLine(raw[k], static_cast<int32_t>(k + 1), 0);
+        expected.push_back(NormalizeSourceLine(raw[k]));
+    }
+    SectionLineSets_tiger sets;
+    DistributeSourceLines_tiger(sets, 0x6000);
+    EXPECT_EQ(sets.event.texts, expected);
+
+    // A line met before and again inside an assembly block is assembly
+    // there; one with a comment and small letters loses them each time.
+    const char* again[] = {"A = 1",        "ASM{", "A = 1",        "}END_ASM", "A = 1",
+                           "b = 2 ' note", "",     "b = 2 ' note", ""};
+    for (size_t k = 0; k < std::size(again); ++k)
+        AppendSourceLine(again[k], static_cast<int32_t>(k + 1), 0);
+    SectionLineSets_tiger block;
+    DistributeSourceLines_tiger(block, 0x6000);
+    EXPECT_EQ(block.event.texts, (Lines{"A = 1", "@asm@A = 1", "A = 1", "B = 2", "B = 2"}));
 }
 
 // The frame templates: the fixed points the Done-when names.

@@ -229,6 +229,19 @@ TEST(TigerOptimizer, TheIndexedSweepDeletesWhatAWalkOverEveryLineDeletes) {
             EXPECT_EQ(g_OptimizerParts_tiger[p], expected[p]) << round << " part " << p;
             g_OptimizerParts_tiger[p].clear();
         }
+        // Sweeping until done on one index leaves what sweeps over the
+        // closed-up parts leave.
+        Lines done[3] = {parts[0], parts[1], parts[2]};
+        int any = 0;
+        while (NaiveSweep(done))
+            any = 1;
+        for (int p = 0; p < 3; ++p)
+            g_OptimizerParts_tiger[p] = parts[p];
+        EXPECT_EQ(RemoveAllWriteOnlyVariables_tiger(), any) << round;
+        for (int p = 0; p < 3; ++p) {
+            EXPECT_EQ(g_OptimizerParts_tiger[p], done[p]) << round << " part " << p;
+            g_OptimizerParts_tiger[p].clear();
+        }
     }
 }
 
