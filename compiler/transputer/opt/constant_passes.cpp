@@ -202,6 +202,14 @@ private:
     RangeBounds sources_;             // by label: the places of the jumps to it
 };
 
+// Where `name` stands in `text` as a whole name, not as the start of a
+// longer number ("@TempIndex12" holds no "@TempIndex1"); npos when nowhere.
+size_t WholeName(const std::string& text, const std::string& name) {
+    for (size_t at = text.find(name); at != std::string::npos; at = text.find(name, at + 1))
+        if (at + name.size() >= text.size() || !IsDecimalDigit(text[at + name.size()])) return at;
+    return std::string::npos;
+}
+
 bool IsFoldable(const std::string& line) {
     for (const char* op : {"sum", "diff", "shl", "shr", "or", "and", "prod"})
         if (line.starts_with(op)) return true;
@@ -388,23 +396,24 @@ void on_list::InlineIndexTemporaries(LineList& l) {
         const std::string replacement = setText.starts_with("ldc ")
                                             ? std::to_string(ReadHexPrefix(OperandOf(setText)))
                                             : std::string(OperandOf(setText).substr(3));
-        int use = -1;
+        // Only an index read once, by its element, goes into it: the range
+        // checks of debug mode read the temporary and store the corrected
+        // index into it before the element is reached.
+        int use = -1, count = 0;
+        size_t at = std::string::npos;
         for (int n : uses[name]) {
             if (n == i || n == set || n == store) continue;
-            const std::string& text = l.Text(n);
-            const size_t at = text.find(name);
-            if (at != std::string::npos &&
-                (at + name.size() >= text.size() || !IsDecimalDigit(text[at + name.size()]))) {
-                use = n;
-                break;
-            }
+            const size_t found = WholeName(l.Text(n), name);
+            if (found == std::string::npos) continue;
+            if (++count == 1) use = n, at = found;
+        }
+        if (count > 1 || (use >= 0 && l.Text(use).compare(at + name.size(), 1, "]") != 0)) {
+            i = l.Next(i);
+            continue;
         }
         if (use >= 0) {
             std::string text = l.Text(use);
-            const size_t at = text.find(name);
-            const size_t close = text.find(']', at);
-            text.replace(at, close == std::string::npos ? std::string::npos : close + 1 - at,
-                         replacement + "]");
+            text.replace(at, name.size() + 1, replacement + "]");
             l.SetText(use, std::move(text));
         }
         const int next = l.Next(store);
