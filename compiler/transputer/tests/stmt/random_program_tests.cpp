@@ -1213,4 +1213,33 @@ TEST_F(RandomProgramTest, FoundFloatPowersKeepTheirResults) {
             }
 }
 
+// The T2's FIFO reads in LONG expressions, found by hand: the LONG load of a
+// FIFO did not move its read index, and every read gave the element read or
+// written last.
+TEST_F(RandomProgramTest, FoundFifoReadsMoveOnInLongExpressions) {
+    const std::string start = "DIM R AS INTEGER\nDIM LA, LB AS LONG\nGLOBAL DATA_3[9] AS LONG AS FIFO\n"
+                              "GLOBAL DATA_1[9] AS SHORT AS FIFO\n"
+                              "DATA_3 = 100000\nDATA_3 = -5\nDATA_3 = 7\nDATA_1 = 11\nDATA_1 = 22\n";
+    const struct {
+        const char* body;
+        int32_t a, b;
+    } kCases[] = {
+        {"LA = DATA_3\nLB = DATA_3\n", 100000, -5},
+        {"LA = DATA_3 * 2 + DATA_3\nLB = DATA_3\n", 199995, 7},
+        {"LA = 1 - DATA_3 - DATA_3\nLB = DATA_1 + DATA_1\n", 1 - 100000 + 5, 33},
+        {"LA = ABS(DATA_3 + DATA_3)\nLB = SHIFT_LEFT_LONG(DATA_3, 1)\n", 99995, 14},
+    };
+    for (const auto& c : kCases)
+        for (bool optimise : {false, true}) {
+            SCOPED_TRACE(std::string(optimise ? "optimised: " : "") + c.body);
+            Evaluator e = Run(start + c.body, 200, optimise, 0, [this](Evaluator& ev) { Board(ev, 200); });
+            const auto value = [&](const std::string& name) {
+                return static_cast<int32_t>((e.Local(Slot(name + "O")) << 16) |
+                                            (e.Local(Slot(name + "U")) & 0xFFFF));
+            };
+            EXPECT_EQ(value("LLNLA"), c.a);
+            EXPECT_EQ(value("LLNLB"), c.b);
+        }
+}
+
 } // namespace
