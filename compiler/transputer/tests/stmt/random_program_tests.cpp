@@ -23,7 +23,8 @@
 // (INTEGER and FLOAT) are read and stored at computed indices; XOR, a minus
 // before an operand and powers by the run-time routines (INTEGER and FLOAT)
 // stand among the terms; a quarter of the processes are built in debug mode,
-// with their range checks and guarded divisions. No run may read a value the
+// with their range checks and guarded divisions; a FIFO is written and read
+// (in LONG chains on the T2), once a statement. No run may read a value the
 // evaluation stack lost (a run-time routine leaves only its result), and
 // every level leaves the board's words alike.
 #include "test_relations.h"
@@ -36,6 +37,7 @@
 #include <functional>
 #include <map>
 #include <random>
+#include <utility>
 
 using namespace transputer_test;
 
@@ -101,6 +103,7 @@ public:
         std::string t =
             "DIM A, B, C, R, I, N, Q, X, K AS INTEGER\nDIM AR[9] AS INTEGER\nDIM SR[9], SS[9] AS SHORT\n";
         t += "DIM LA AS LONG\nDIM LR[9] AS LONG\nDIM M[4][5] AS INTEGER\n";
+        t += T2() ? "GLOBAL DATA_7[9] AS LONG AS FIFO\n" : "GLOBAL DATA_7[9] AS INTEGER AS FIFO\n";
         // Two-dimensional DATA structures do not exist on the T2.
         if (!T2()) t += "GLOBAL DATA_5[4][5] AS INTEGER\n";
         t += T2() ? "GLOBAL DATA_1[9] AS SHORT\nGLOBAL DATA_3[9] AS LONG\n"
@@ -281,7 +284,13 @@ private:
             return {x.text + " ^ " + n.text,
                     [x, n](const Model& m) { return m.PowerOf(x.value(m), n.value(m)); }};
         }
-        case 11: {                 // a FUNCTION of one or two arguments
+        case 11: { // a FUNCTION of one or two arguments
+            const bool free = std::exchange(fifoFree_, false);
+            const struct Restore {
+                bool& to;
+                bool value;
+                ~Restore() { to = to || value; }
+            } restore{fifoFree_, free && !fifoRead_};
             if (Pick(0, 3) == 0) { // its parameters index an element and count a shift
                 const IntTerm p = Quarter(depth - 1, false), q = Quarter(depth - 1, false);
                 return {"PICKF(" + p.text + ", " + q.text + ")", [p, q](const Model& m) {
@@ -317,6 +326,8 @@ private:
             return {"NOT(" + x.text + ")", [x](const Model& m) { return m.Wrap(~int64_t(x.value(m))); }};
         }
         case 1: {
+            // The T2's FIFO of LONGs would make the chain LONG.
+            if (fifoFree_ && !T2() && Pick(0, 2) == 0) return FifoRead();
             const std::string v(1, "ABCX"[Pick(0, 3)]);
             return {v, [v](const Model& m) { return m.ints.at(v); }};
         }
@@ -456,6 +467,7 @@ private:
                     }};
         }
         default: { // the T2's PAR is LONG
+            if (fifoFree_ && Pick(0, 2) == 0) return FifoRead();
             const IntTerm i = Index(Pick(1, 2));
             return {"PAR[" + i.text + "]",
                     [i](const Model& m) { return m.ints.at("PAR[" + std::to_string(i.value(m)) + "]"); }};
@@ -757,6 +769,11 @@ private:
         const int depth = Pick(1, 3);
         if (Pick(0, 4) == 0) return BoardStatement(depth);
         if (Pick(0, 5) == 0) return ControlStatement(depth);
+        if (Pick(0, 9) == 0) return FifoWrite(depth);
+        fifoFree_ = true;
+        return WithFifoRead(PlainStatement(depth));
+    }
+    Piece PlainStatement(int depth) {
         switch (Pick(0, T2() || Fpu() ? 6 : 4)) {
         case 0: {
             const IntTerm x = Integer(depth);
@@ -796,7 +813,8 @@ private:
             }
             return CountIf(first.first + y.text, first.second);
         }
-        case 3: { // the body runs, then I steps on while it has not passed the end
+        case 3: {              // the body runs, then I steps on while it has not passed the end
+            fifoFree_ = false; // NEXT reads its end again on every pass
             const IntTerm from = Integer(1), to = Integer(1), step = Integer(1), e = Element(1);
             // The end in groups of one term each; the start may lie past it.
             std::string end = "((" + to.text + ") AND 3) + 2";
@@ -924,9 +942,49 @@ private:
                 }};
     }
 
+    // The FIFO DATA_7 (of LONGs on the T2, where it stands in LONG chains):
+    // a statement that allows it reads it once at most, and never in a
+    // routine's arguments, which a call puts in as often as its body names
+    // them. The statement's effect reads it before the value.
+    IntTerm FifoRead() {
+        fifoFree_ = false;
+        fifoRead_ = true;
+        return {"DATA_7", [](const Model& m) { return m.ints.at("@FIFO"); }};
+    }
+    // A read of the FIFO, then `effect`, when the statement read it.
+    Piece WithFifoRead(Piece p) {
+        fifoFree_ = false;
+        if (!std::exchange(fifoRead_, false)) return p;
+        return {p.text, [effect = p.effect](Model& m) {
+                    // The read index moves on and wraps after the length.
+                    int32_t read = m.ints["@READ"] + 1, at = read;
+                    if (read > kFifoLength) read = at = 1;
+                    m.ints["@READ"] = read;
+                    m.ints["@FIFO"] = m.ints["FIFO[" + std::to_string(at) + "]"];
+                    effect(m);
+                }};
+    }
+    // A write: the write index moves on and wraps (a read index of 0 then
+    // becomes 2); a full FIFO drops its oldest value.
+    Piece FifoWrite(int depth) {
+        const IntTerm x = T2() ? LongChain() : Integer(depth);
+        return {"DATA_7 = " + x.text + "\n", [x](Model& m) {
+                    int32_t write = m.ints["@WRITE"] + 1, at = write;
+                    if (write > kFifoLength) {
+                        write = at = 1;
+                        if (m.ints["@READ"] == 0) m.ints["@READ"] = 2;
+                    }
+                    if (m.ints["@READ"] == at) m.ints["@READ"] = at + 1 > kFifoLength ? 1 : at + 1;
+                    m.ints["@WRITE"] = write;
+                    m.ints["FIFO[" + std::to_string(at) + "]"] = x.value(m);
+                }};
+    }
+    static constexpr int32_t kFifoLength = 9;
+
     int code_;
     std::mt19937 random_;
     int labels_ = 100; // GOTO targets, one each
+    bool fifoFree_ = false, fifoRead_ = false;
 };
 
 // One process: its text, and the model after it ran.
@@ -944,9 +1002,10 @@ protected:
     // its own, the lengths the range checks of debug mode compare with, the
     // converters' X registers.
     void Board(Evaluator& ev, int code) {
-        for (int n = 1; n <= 6; ++n) {
+        for (int n = 1; n <= 7; ++n) {
             if (globalOffsets.count("JGDDATA")) Global(ev, "JGDDATA", n) = 0x6000u + 0x100u * n;
-            if (globalOffsets.count("IGADATALAENGE")) Global(ev, "IGADATALAENGE", n) = n >= 5 ? 20 : 9;
+            if (globalOffsets.count("IGADATALAENGE"))
+                Global(ev, "IGADATALAENGE", n) = n == 5 || n == 6 ? 20 : 9;
             if (code != 200 && n <= 4) ev.Word(0x28 + 0x10 * n) = 7 * n + 1;
         }
     }
@@ -1028,6 +1087,8 @@ protected:
         for (const auto& [name, want] : p.model.ints) {
             const size_t bracket = name.find('[');
             const std::string base = name.substr(0, bracket);
+            // The FIFO's state and elements: read back through the locals.
+            if (name[0] == '@' || base == "FIFO") continue;
             const int k = bracket == std::string::npos ? 0 : std::stoi(name.substr(bracket + 1));
             int32_t got = 0;
             if (base == "LA" && code == 200) {
