@@ -306,12 +306,15 @@ void PropagateCalcConstants(int extraSweeps) {
                 continue;
             }
             const std::vector<int> refs = l.References(j, text.substr(3));
+            // A FIFO's element operands read its pointer without naming it:
+            // no store of the pointer may go.
+            const bool readUnnamed = text.compare(3, 12, "BUFFPOINTER_") == 0;
             // A load takes the stored constant only when every path to it ran
             // the store; a store goes only when every path from it meets the
             // next store.
             // Only the variable's own loads and stores count: an element's
             // index that names it keeps its element.
-            if (refs.size() == 2 && inRegion(refs[0]) && inRegion(refs[1]) &&
+            if (refs.size() == 2 && !readUnnamed && inRegion(refs[0]) && inRegion(refs[1]) &&
                 OnItself(l, refs[0], "stl ", text) && OnItself(l, refs[1], "ldl ", text) &&
                 l.StartsWith(l.Prev(refs[0]), "ldc ") && !control().Entered(refs[0], refs[1])) {
                 const int before = l.Prev(j), load = l.Prev(refs[0]);
@@ -328,7 +331,7 @@ void PropagateCalcConstants(int extraSweeps) {
                 if (!inRegion(r) || !OnItself(l, r, "stl ", text) || !l.StartsWith(load, "ldc ")) continue;
                 if (OnItself(l, next, "ldl ", text) && !control().Entered(r, next)) {
                     l.SetText(next, l.Text(load));
-                } else if (OnItself(l, next, "stl ", text) && !control().Leaves(r, next)) {
+                } else if (!readUnnamed && OnItself(l, next, "stl ", text) && !control().Leaves(r, next)) {
                     l.Remove(r);
                     l.Remove(load);
                 } else {

@@ -514,8 +514,7 @@ private:
             return {(Pick(0, 1) ? "ABSF(" : "ABS(") + x.text + ")",
                     [x](const Model& m) { return std::fabs(x.value(m)); }};
         }
-        case 8: { // a FLOAT FUNCTION: its result starts at 0.0
-            const FloatTerm x = Float(depth - 1);
+        case 8: {                  // a FLOAT FUNCTION: its result starts at 0.0
             if (Pick(0, 2) == 0) { // a power by the run-time routine, of a base from 1 up
                 const FloatTerm y = FloatElement("FR", false);
                 const bool square = Pick(0, 1);
@@ -524,6 +523,7 @@ private:
                             return FloatPower(std::fabs(y.value(m)) + 1.0f, square ? 2.0f : 0.5f);
                         }};
             }
+            const FloatTerm x = Float(depth - 1);
             return {"HALFF(" + x.text + ")", [x](const Model& m) { return x.value(m) / 2.0f; }};
         }
         default: {
@@ -1300,6 +1300,23 @@ TEST_F(RandomProgramTest, FoundFifoReadsMoveOnInLongExpressions) {
             };
             EXPECT_EQ(value("LLNLA"), c.a);
             EXPECT_EQ(value("LLNLB"), c.b);
+        }
+}
+
+// A FIFO read that wraps to element 1 in a calculation region, the random
+// ones found: its pointer's store of 1, which only the element operand reads,
+// went as overwritten by the next write's, and the read took element 10.
+TEST_F(RandomProgramTest, FoundFifoPointersKeepTheirStores) {
+    const std::string body = "FOR I = 1 TO 9\nDATA_7 = I * 10\nNEXT I\nFOR I = 1 TO 9\nS = DATA_7\nNEXT I\n"
+                             "OPT_CALC_ON\nR = DATA_7\nDATA_7 = 5\nOPT_CALC_OFF\n";
+    for (int code : {200, 400, 450, 800})
+        for (bool optimise : {false, true}) {
+            SCOPED_TRACE(std::to_string(code) + (optimise ? " optimised" : ""));
+            const std::string fifo = code == 200 ? "LONG" : "INTEGER";
+            Evaluator e = Run("DIM R, S, I AS INTEGER\nGLOBAL DATA_7[9] AS " + fifo + " AS FIFO\n" + body,
+                              code, optimise, 0, [this, code](Evaluator& ev) { Board(ev, code); });
+            EXPECT_EQ(Local(e, "ILNS"), 90);
+            EXPECT_EQ(Local(e, "ILNR"), 10);
         }
 }
 
