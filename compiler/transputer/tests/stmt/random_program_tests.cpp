@@ -864,9 +864,13 @@ private:
                     const auto [text, holds] = Compare<float>(x, Pick(0, 5), y);
                     return CountIf(text + y.text, holds);
                 }
-                if (Pick(0, 3) == 0) // cut toward zero
-                    return {"R = " + x.text + "\n",
-                            [x](Model& m) { m.ints["R"] = static_cast<int32_t>(std::trunc(x.value(m))); }};
+                if (Pick(0, 3) == 0) // cut toward zero; a value past the INTEGERs has no INTEGER
+                    return {"R = " + x.text + "\n", [x](Model& m) {
+                                const double v = std::trunc(static_cast<double>(x.value(m)));
+                                const bool inRange = v >= -2147483648.0 && v < 2147483648.0;
+                                m.ints["R"] = inRange ? static_cast<int32_t>(v) : 0;
+                                if (!inRange) m.ints["@R UNKNOWN"] = 1;
+                            }};
                 if (Pick(0, 1))
                     return {"F = " + x.text + "\n", [x](Model& m) { m.floats["F"] = x.value(m); }};
                 if (Pick(0, 4) == 0) // the SUB's sum is a FLOAT one
@@ -1089,6 +1093,7 @@ protected:
             const std::string base = name.substr(0, bracket);
             // The FIFO's state and elements: read back through the locals.
             if (name[0] == '@' || base == "FIFO") continue;
+            if (name == "R" && p.model.ints.count("@R UNKNOWN")) continue;
             const int k = bracket == std::string::npos ? 0 : std::stoi(name.substr(bracket + 1));
             int32_t got = 0;
             if (base == "LA" && code == 200) {
