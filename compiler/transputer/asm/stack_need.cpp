@@ -9,6 +9,7 @@
 #include <array>
 #include <compare>
 #include <cstdint>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -173,21 +174,52 @@ void Follow(StackNeed& total, int& lowest, const StackNeed& one) {
     lowest = std::min(lowest, total.net);
 }
 
+// The lines of some code run from top to bottom. A jump to a label further
+// down carries the values on the stack there along, cj its 0 as well: the
+// label holds as many as the deeper of the paths that meet at it.
+class CodeWalk {
+public:
+    void Line(std::string_view line) {
+        while (!line.empty() && line.front() == ' ')
+            line.remove_prefix(1);
+        while (!line.empty() && line.back() == ' ')
+            line.remove_suffix(1);
+        if (!line.empty() && line.front() >= 'A' && line.front() <= 'Z' && !labels_.empty()) {
+            const auto label = labels_.find(line);
+            if (label != labels_.end() && label->second > total_.net) {
+                total_.net = label->second;
+                total_.peak = std::max(total_.peak, total_.net);
+            }
+        } else if (line.starts_with("cj ") || line.starts_with("j ")) {
+            std::string_view target = line.substr(line.find(' ') + 1);
+            while (!target.empty() && target.front() == ' ')
+                target.remove_prefix(1);
+            int& depth = labels_.try_emplace(target, total_.net).first->second;
+            depth = std::max(depth, total_.net);
+        }
+        Follow(total_, lowest_, LineStackNeed(line));
+    }
+    const StackNeed& Total() const { return total_; }
+
+private:
+    StackNeed total_;
+    int lowest_ = 0;
+    std::unordered_map<std::string_view, int> labels_;
+};
+
 } // namespace
 
 StackNeed CodeStackNeed(std::string_view code) {
-    StackNeed total;
-    int lowest = 0;
-    ForEachLine(code, [&](std::string_view line) { Follow(total, lowest, LineStackNeed(line)); });
-    return total;
+    CodeWalk walk;
+    ForEachLine(code, [&](std::string_view line) { walk.Line(line); });
+    return walk.Total();
 }
 
 StackNeed CodeStackNeed(std::initializer_list<std::string_view> lines) {
-    StackNeed total;
-    int lowest = 0;
+    CodeWalk walk;
     for (std::string_view line : lines)
-        Follow(total, lowest, LineStackNeed(line));
-    return total;
+        walk.Line(line);
+    return walk.Total();
 }
 
 std::string LoadAbove(const std::string& first, const std::string& second) {

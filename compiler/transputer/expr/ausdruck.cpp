@@ -162,31 +162,40 @@ std::string CAusdruck::EmitArithmetic(int wantedType) const {
     }
 }
 
+bool CAusdruck::IsFifo() const {
+    if (m_Kind != kVariable || m_Text.size() <= 3) return false;
+    const auto fifo = g_VariableMap.find(m_Text.substr(3));
+    return fifo != g_VariableMap.end() && fifo->second.size() > 2 && fifo->second[2] == 'B';
+}
+
+std::string CAusdruck::FifoReadAdvance(bool keepA) const {
+    const std::string& name = m_Text;
+    if (!IsFifo()) return {};
+    const size_t open = name.find('[');
+    const size_t close = name.rfind(']');
+    if (open == std::string::npos || close == std::string::npos || close < open) RaiseCompileError(8);
+    const std::string suffix = name.substr(open);
+    const std::string number = name.substr(open + 1, close - open - 1);
+    std::string code, temp;
+    if (keepA) temp = NewTempIntVariable(g_VariableMap);
+    const std::string label = NewInternalJumpLabel();
+    if (keepA) code += "\n" + temp + "\n" + "\nstl " + temp + "\n";
+    code += "\nldl ILNGLOBALHEAP\nldnl IGADATAREAD" + suffix + "\n";
+    code += "adc 1\ndup\nldl ILNGLOBALHEAP\nstnl IGADATAREAD" + suffix + "\n";
+    code += "dup\nstl ILNBUFFPOINTER_" + number + "\n";
+    code += "ldl ILNBUFFLAENGE_" + number + "\n";
+    code += "gt\ncj " + label + "\n";
+    code += "ldc 1\nldl ILNGLOBALHEAP\nstnl IGADATAREAD" + suffix + "\n";
+    code += "ldc 1\nstl ILNBUFFPOINTER_" + number + "\n";
+    code += label + "\n";
+    if (keepA) code += "ldl " + temp + "\n";
+    return code;
+}
+
 std::string CAusdruck::EmitVariable(int wantedType) const {
-    std::string code;
     const std::string& name = m_Text;
     // A FIFO read moves its read index first, wrapping after the length.
-    const auto fifo = g_VariableMap.find(name.substr(3));
-    if (fifo != g_VariableMap.end() && fifo->second.size() > 2 && fifo->second[2] == 'B') {
-        const size_t open = name.find('[');
-        const size_t close = name.rfind(']');
-        if (open == std::string::npos || close == std::string::npos || close < open) RaiseCompileError(8);
-        const std::string suffix = name.substr(open);
-        const std::string number = name.substr(open + 1, close - open - 1);
-        const std::string temp = NewTempIntVariable(g_VariableMap);
-        const std::string label = NewInternalJumpLabel();
-        code += "\n" + temp + "\n";
-        code += "\nstl " + temp + "\n";
-        code += "\nldl ILNGLOBALHEAP\nldnl IGADATAREAD" + suffix + "\n";
-        code += "adc 1\ndup\nldl ILNGLOBALHEAP\nstnl IGADATAREAD" + suffix + "\n";
-        code += "dup\nstl ILNBUFFPOINTER_" + number + "\n";
-        code += "ldl ILNBUFFLAENGE_" + number + "\n";
-        code += "gt\ncj " + label + "\n";
-        code += "ldc 1\nldl ILNGLOBALHEAP\nstnl IGADATAREAD" + suffix + "\n";
-        code += "ldc 1\nstl ILNBUFFPOINTER_" + number + "\n";
-        code += label + "\n";
-        code += "ldl " + temp + "\n";
-    }
+    const std::string code = FifoReadAdvance(true);
     const bool global = IsGlobalVariable();
     const int type = GetDataType();
     if (wantedType != 5) {
@@ -431,12 +440,15 @@ std::string CAusdruck::EmitLoadStore(const std::string& high, const std::string&
         LongConstantWords(h, w);
         return "ldc " + h + "\nstl " + high + "\nldc " + w + "\nstl " + low + "\n";
     }
+    // No value waits on the stack while a LONG is loaded.
+    const std::string advance = FifoReadAdvance(false);
     const bool global = IsGlobalVariable();
     const std::string load = global ? "\nldl ILNGLOBALHEAP\nldnl " + m_Text : "\nldl " + m_Text;
-    if (GetDataType() == 4) return load.substr(1) + "O\nstl " + high + load + "U\nstl " + low + "\n";
+    if (GetDataType() == 4)
+        return advance + load.substr(1) + "O\nstl " + high + load + "U\nstl " + low + "\n";
     // One word: the low half, its sign extended into the high half.
     const std::string label = NewInternalJumpLabel();
-    return "ldc 0\nstl " + high + load + "\ndup\nstl " + low + "\nldc 0\nrev\ngt\ncj " + label +
+    return advance + "ldc 0\nstl " + high + load + "\ndup\nstl " + low + "\nldc 0\nrev\ngt\ncj " + label +
            "\nldc 0\nnot\nstl " + high + "\n" + label + "\nldc 0\n";
 }
 
@@ -469,7 +481,8 @@ std::string CAusdruck::EmitLongArithmetic(std::string& high, std::string& low, C
     // one when its words need more registers than the carry leaves.
     std::unique_ptr<CAusdruck> copy, leftCopy;
     if (right && right->IsElement()) right = right->CopiedToLong(code, copy);
-    if (left && left->IsElement() && 1 + CodeStackNeed(left->ElementWordLoad()).peak > 3)
+    // A FIFO operand is read into a LONG temporary, which moves its index.
+    if (left && left->IsElement() && (1 + CodeStackNeed(left->ElementWordLoad()).peak > 3 || left->IsFifo()))
         left = left->CopiedToLong(code, leftCopy);
     const char op = m_Text.size() == 1 ? m_Text[0] : '\0';
     CheckLongOperator(op);
@@ -499,7 +512,7 @@ std::string CAusdruck::EmitLongOperation(const std::string& high, const std::str
     std::string rh, rl, code;
     // The carry and the accumulated low word wait while the right word loads.
     std::unique_ptr<CAusdruck> copy;
-    if (right->IsElement() && 2 + CodeStackNeed(right->ElementWordLoad()).peak > 3)
+    if (right->IsElement() && (2 + CodeStackNeed(right->ElementWordLoad()).peak > 3 || right->IsFifo()))
         right = right->CopiedToLong(code, copy);
     code += right->EmitLongArithmetic(rh, rl, nullptr, nullptr);
     return code + LongSumTemplate(op == '+' ? "lsum" : "ldiff", "ldl " + accLow + "\n",

@@ -44,6 +44,12 @@ private:
     bool IsElement() const;
     // The load of an element's (low) word.
     std::string ElementWordLoad() const;
+    // The current element of a FIFO.
+    bool IsFifo() const;
+    // A FIFO read moves the FIFO's read index on before its element is
+    // loaded: the code that does (Areg kept when `keepA`), empty for any
+    // other operand.
+    std::string FifoReadAdvance(bool keepA) const;
     // Loads this operand into a new LONG temporary (its code appended to
     // `code`); the temporary's operand, owned by `copy`.
     CAusdruck* CopiedToLong(std::string& code, std::unique_ptr<CAusdruck>& copy);

@@ -138,7 +138,9 @@ std::string ExpandArrayAccesses(std::string text, std::string& code, int process
 }
 
 void EmitArrayIndexCheck(std::string text, std::string& code) {
-    static const char kOperators[] = "+-*/()&|^%";
+    // What may stand before a name: an operator, a bracket, or the comma
+    // between a built-in's arguments.
+    static const char kOperators[] = "+-*/()&|^%,";
     // One access per pass, left to right.
     for (size_t open = text.find('['); open != std::string::npos; open = text.find('[')) {
         for (size_t op = text.find_first_of(kOperators); op < open; op = text.find_first_of(kOperators)) {

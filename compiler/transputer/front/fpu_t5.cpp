@@ -605,6 +605,16 @@ int ExpandCallResultStore(int i, const std::string& line, int processorCode) {
     const size_t next = static_cast<size_t>(i) + 1;
     if (next < g_AsmLines.size() && g_AsmLines[next].find("stl ") != std::string::npos)
         return static_cast<int>(n);
+    // A result taken by an operation or a comparison first (ABSF(X ^ 2.0),
+    // IF (X ^ 2.0 > Y)) passes through workspace word 0 and is loaded from
+    // there: only a store takes it from A.
+    size_t use = next;
+    while (use < g_AsmLines.size() && !StartsWith(g_AsmLines[use], "fp"))
+        ++use;
+    if (use < g_AsmLines.size() && !StartsWith(g_AsmLines[use], "fpstnl")) {
+        Insert(static_cast<int>(next), Lines{"stl 0", "ldlp 0", "fpldnlsn"});
+        return static_cast<int>(n);
+    }
     for (size_t k = next + 1; k < g_AsmLines.size(); ++k)
         if (StartsWith(g_AsmLines[k], "fpstnl"))
             return ExpandFpStore(static_cast<int>(k), std::string(g_AsmLines[k]), processorCode, "");

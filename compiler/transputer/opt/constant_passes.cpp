@@ -202,6 +202,14 @@ private:
     RangeBounds sources_;             // by label: the places of the jumps to it
 };
 
+// Where `name` stands in `text` as a whole name, not as the start of a
+// longer number ("@TempIndex12" holds no "@TempIndex1"); npos when nowhere.
+size_t WholeName(const std::string& text, const std::string& name) {
+    for (size_t at = text.find(name); at != std::string::npos; at = text.find(name, at + 1))
+        if (at + name.size() >= text.size() || !IsDecimalDigit(text[at + name.size()])) return at;
+    return std::string::npos;
+}
+
 bool IsFoldable(const std::string& line) {
     for (const char* op : {"sum", "diff", "shl", "shr", "or", "and", "prod"})
         if (line.starts_with(op)) return true;
@@ -298,12 +306,15 @@ void PropagateCalcConstants(int extraSweeps) {
                 continue;
             }
             const std::vector<int> refs = l.References(j, text.substr(3));
+            // A FIFO's element operands read its pointer without naming it:
+            // no store of the pointer may go.
+            const bool readUnnamed = text.compare(3, 12, "BUFFPOINTER_") == 0;
             // A load takes the stored constant only when every path to it ran
             // the store; a store goes only when every path from it meets the
             // next store.
             // Only the variable's own loads and stores count: an element's
             // index that names it keeps its element.
-            if (refs.size() == 2 && inRegion(refs[0]) && inRegion(refs[1]) &&
+            if (refs.size() == 2 && !readUnnamed && inRegion(refs[0]) && inRegion(refs[1]) &&
                 OnItself(l, refs[0], "stl ", text) && OnItself(l, refs[1], "ldl ", text) &&
                 l.StartsWith(l.Prev(refs[0]), "ldc ") && !control().Entered(refs[0], refs[1])) {
                 const int before = l.Prev(j), load = l.Prev(refs[0]);
@@ -320,7 +331,7 @@ void PropagateCalcConstants(int extraSweeps) {
                 if (!inRegion(r) || !OnItself(l, r, "stl ", text) || !l.StartsWith(load, "ldc ")) continue;
                 if (OnItself(l, next, "ldl ", text) && !control().Entered(r, next)) {
                     l.SetText(next, l.Text(load));
-                } else if (OnItself(l, next, "stl ", text) && !control().Leaves(r, next)) {
+                } else if (!readUnnamed && OnItself(l, next, "stl ", text) && !control().Leaves(r, next)) {
                     l.Remove(r);
                     l.Remove(load);
                 } else {
@@ -388,23 +399,24 @@ void on_list::InlineIndexTemporaries(LineList& l) {
         const std::string replacement = setText.starts_with("ldc ")
                                             ? std::to_string(ReadHexPrefix(OperandOf(setText)))
                                             : std::string(OperandOf(setText).substr(3));
-        int use = -1;
+        // Only an index read once, by its element, goes into it: the range
+        // checks of debug mode read the temporary and store the corrected
+        // index into it before the element is reached.
+        int use = -1, count = 0;
+        size_t at = std::string::npos;
         for (int n : uses[name]) {
             if (n == i || n == set || n == store) continue;
-            const std::string& text = l.Text(n);
-            const size_t at = text.find(name);
-            if (at != std::string::npos &&
-                (at + name.size() >= text.size() || !IsDecimalDigit(text[at + name.size()]))) {
-                use = n;
-                break;
-            }
+            const size_t found = WholeName(l.Text(n), name);
+            if (found == std::string::npos) continue;
+            if (++count == 1) use = n, at = found;
+        }
+        if (count > 1 || (use >= 0 && l.Text(use).compare(at + name.size(), 1, "]") != 0)) {
+            i = l.Next(i);
+            continue;
         }
         if (use >= 0) {
             std::string text = l.Text(use);
-            const size_t at = text.find(name);
-            const size_t close = text.find(']', at);
-            text.replace(at, close == std::string::npos ? std::string::npos : close + 1 - at,
-                         replacement + "]");
+            text.replace(at, name.size() + 1, replacement + "]");
             l.SetText(use, std::move(text));
         }
         const int next = l.Next(store);

@@ -225,8 +225,11 @@ bool NoneChangesLoad(const LineList& l, int from, int to, std::initializer_list<
 bool IntegerTemporaryRules(LineList& l, HeldValues& held, const std::vector<int>& refs) {
     for (size_t k = 0; k + 1 < refs.size(); ++k) {
         const int a = refs[k], b = refs[k + 1];
-        // Each rule takes a store and a load of it.
+        // Each rule takes a store and a load of it, and drops the store: no
+        // later load may read the value (a range check of debug mode reads
+        // its position twice).
         if (!l.StartsWith(a, "stl ") || !l.StartsWith(b, "ldl ")) continue;
+        if (k + 2 < refs.size() && l.StartsWith(refs[k + 2], "ldl ")) continue;
         if (l.Next(a) == b) {
             RemoveAll(l, {b, a});
             return true;

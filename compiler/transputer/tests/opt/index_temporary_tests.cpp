@@ -35,4 +35,26 @@ TEST_F(IndexTemporaries, KeepTheOtherIndexOfTheirLine) {
     }
 }
 
+// The range checks of debug mode read an index temporary and store the
+// corrected index into it: such a temporary stays, and so its element's.
+TEST_F(IndexTemporaries, StayWhereARangeCheckReadsThem) {
+    const Lines body = {"ILN@TempIndex1",
+                        "ldl ILNI",
+                        "stl ILN@TempIndex1",
+                        "ldl ILN@TempIndex1",
+                        "ldc 9",
+                        "gt",
+                        "cj MA1",
+                        "ldc 9",
+                        "stl ILN@TempIndex1",
+                        "MA1",
+                        "ldl ILAX[@TempIndex1]"};
+    g_AsmLines = kOptimiserHead;
+    g_AsmLines.insert(g_AsmLines.end(), body.begin(), body.end());
+    InlineIndexTemporaries();
+    Lines expected = kOptimiserHead;
+    expected.insert(expected.end(), body.begin(), body.end());
+    EXPECT_EQ(g_AsmLines, expected);
+}
+
 } // namespace

@@ -106,6 +106,12 @@ TEST_F(OptimizerTest, DeadVariablesAndTemporaries) {
          {"ILNA", "ILNB", "ldl ILNA", "ldl ILNB", "diff", "ldl ILNA", "ldl ILNB", "prod", "sum", "stl ILNA"}},
         // REGSAV stays even unused.
         {{"ILN@REGSAV", "rev", "rev"}, {"ILN@REGSAV", "rev", "rev"}},
+        // A store that a later load reads again stays: a range check of
+        // debug mode tests the position it stored twice.
+        {{"ILN@TempInt1", "ILNB", "ldl ILNB", "stl ILN@TempInt1", "ldl ILN@TempInt1", "ldc 9", "gt", "cj MA1",
+          "MA1", "ldc 1", "ldl ILN@TempInt1", "gt", "stl ILNB"},
+         {"ILN@TempInt1", "ILNB", "ldl ILNB", "stl ILN@TempInt1", "ldl ILN@TempInt1", "ldc 9", "gt", "cj MA1",
+          "MA1", "ldc 1", "ldl ILN@TempInt1", "gt", "stl ILNB"}},
     };
     for (const auto& c : cases)
         EXPECT_EQ(Run(c.in, RemoveDeadVariablesAndTemporaries), c.out);

@@ -16,10 +16,17 @@
 // on some paths only, statements stand in calculation regions, and FUNCTION
 // and SUB calls take expressions and elements as arguments: a FLOAT
 // FUNCTION, a SUB with a local array filled by its own loop, SUBs whose
-// parameter begins a statement's list. IF and UNTIL take conditions of two
-// or three comparisons in every grouping the language allows. No run may read
-// a value the evaluation stack lost, and every level leaves the board's
-// words alike.
+// parameter begins a statement's list, parameters as an element's index, a
+// FOR loop's end and a built-in's arguments, a SUB's sum into a FLOAT. IF
+// and UNTIL take conditions of two or three comparisons in every grouping
+// the language allows. Two-dimensional local arrays and DATA structures
+// (INTEGER and FLOAT) are read and stored at computed indices; XOR, a minus
+// before an operand and powers by the run-time routines (INTEGER and FLOAT)
+// stand among the terms; a quarter of the processes are built in debug mode,
+// with their range checks and guarded divisions; a FIFO is written and read
+// (in LONG chains on the T2), once a statement. No run may read a value the
+// evaluation stack lost (a run-time routine leaves only its result), and
+// every level leaves the board's words alike.
 #include "test_relations.h"
 #include "test_rounds.h"
 #include "transputer/tests/stmt/build_fixture.h"
@@ -30,6 +37,7 @@
 #include <functional>
 #include <map>
 #include <random>
+#include <utility>
 
 using namespace transputer_test;
 
@@ -42,6 +50,13 @@ struct Model {
     std::map<std::string, int32_t> ints;
     std::map<std::string, float> floats;
 
+    // The run-time routine's power: the base multiplied in the word.
+    int32_t PowerOf(int32_t base, int32_t exponent) const {
+        int64_t r = 1;
+        for (int32_t k = 0; k < exponent; ++k)
+            r = Wrap(r * base);
+        return static_cast<int32_t>(r);
+    }
     int32_t Wrap(int64_t v, int width = 0) const {
         const int w = width ? width : bits;
         const uint32_t mask = w == 32 ? 0xFFFFFFFFu : (1u << w) - 1;
@@ -50,6 +65,11 @@ struct Model {
         return static_cast<int32_t>(u);
     }
 };
+
+// The run-time routine's FLOAT power, as the run stub computes it.
+float FloatPower(float base, float exponent) {
+    return static_cast<float>(std::pow(static_cast<double>(base), static_cast<double>(exponent)));
+}
 
 using IntValue = std::function<int32_t(const Model&)>;
 using FloatValue = std::function<float(const Model&)>;
@@ -82,12 +102,16 @@ public:
     std::string Declarations() const {
         std::string t =
             "DIM A, B, C, R, I, N, Q, X, K AS INTEGER\nDIM AR[9] AS INTEGER\nDIM SR[9], SS[9] AS SHORT\n";
-        t += "DIM LA AS LONG\nDIM LR[9] AS LONG\n";
+        t += "DIM LA AS LONG\nDIM LR[9] AS LONG\nDIM M[4][5] AS INTEGER\n";
+        t += T2() ? "GLOBAL DATA_7[9] AS LONG AS FIFO\n" : "GLOBAL DATA_7[9] AS INTEGER AS FIFO\n";
+        // Two-dimensional DATA structures do not exist on the T2.
+        if (!T2()) t += "GLOBAL DATA_5[4][5] AS INTEGER\n";
         t += T2() ? "GLOBAL DATA_1[9] AS SHORT\nGLOBAL DATA_3[9] AS LONG\n"
                   : "GLOBAL DATA_1[9] AS SHORT\nGLOBAL DATA_2[9] AS INTEGER\n";
         if (Fpu())
             t += "DIM F AS FLOAT\nDIM FR[9] AS FLOAT\nGLOBAL DATA_4[9] AS FLOAT\n"
-                 "FUNCTION HALFF(V) AS FLOAT\nHALFF = V / 2.0\nENDFUNCTION\n";
+                 "FUNCTION HALFF(V) AS FLOAT\nHALFF = V / 2.0\nENDFUNCTION\n"
+                 "GLOBAL DATA_6[4][5] AS FLOAT\n";
         // Routines: each call is the body with the arguments' text put in.
         t += "FUNCTION TWICEF(V) AS INTEGER\nTWICEF = V + V + 1\nENDFUNCTION\n"
              "FUNCTION LARGERF(P, W) AS INTEGER\nIF (P > W) THEN\nLARGERF = P\nELSE\nLARGERF = W\nENDIF\n"
@@ -98,7 +122,11 @@ public:
              // Statements whose first argument is a parameter.
              "SUB PUTDAC(C, V)\nDAC C, V\nENDSUB\nSUB PUTPOKE(C, V)\nPOKE C, V\nENDSUB\n"
              // A parameter that begins a condition's last part.
-             "SUB COUNTIN(V, W)\nIF ((W < 9) AND V > W) THEN\nR = R + 1\nENDIF\nENDSUB\n";
+             "SUB COUNTIN(V, W)\nIF ((W < 9) AND V > W) THEN\nR = R + 1\nENDIF\nENDSUB\n"
+             // Parameters as an index, a FOR loop's end and a built-in's arguments.
+             "SUB PUTAT(P, V)\nAR[P] = V\nENDSUB\n"
+             "SUB ADDUPTO(BYREF T, V)\nDIM J2 AS INTEGER\nFOR J2 = 1 TO V\nT = T + J2\nNEXT J2\nENDSUB\n"
+             "FUNCTION PICKF(P, Q) AS INTEGER\nPICKF = M[P][Q] + SHIFT_LEFT(Q, P)\nENDFUNCTION\n";
         return t;
     }
     // The values the statements start from, set in INIT.
@@ -135,6 +163,17 @@ public:
                 floats["FPAR" + i] = 1.5f;
             }
         }
+        for (int row = 1; row <= 4; ++row)
+            for (int column = 1; column <= 5; ++column) {
+                const std::string at = "[" + std::to_string(row) + "][" + std::to_string(column) + "]";
+                set("M" + at, Pick(-20, 20));
+                if (!T2()) set("DATA_5" + at, Pick(-20, 20));
+                if (Fpu()) {
+                    const int v = Pick(-20, 20);
+                    t += "DATA_6" + at + " = " + std::to_string(v) + ".75\n";
+                    floats["DATA_6" + at] = static_cast<float>(v) + (v < 0 ? -0.75f : 0.75f);
+                }
+            }
         return {t, [ints, floats](Model& m) {
                     for (const auto& [name, v] : ints)
                         m.ints[name] = v;
@@ -188,8 +227,31 @@ private:
         const IntTerm x = Integer(depth - 1);
         return {"((" + x.text + ") AND 7) + 1", [x](const Model& m) { return (x.value(m) & 7) + 1; }};
     }
+    // A row or column from 1 to 4 of a two-dimensional array.
+    IntTerm Quarter(int depth, bool plain) {
+        if (Pick(0, 1)) {
+            const int k = Pick(1, 4);
+            return {std::to_string(k), [k](const Model&) { return k; }};
+        }
+        const IntTerm i = Index(depth, plain);
+        return {"((" + i.text + ") AND 3) + 1", [i](const Model& m) { return (i.value(m) & 3) + 1; }};
+    }
+    // The name of an element of a two-dimensional array at two computed
+    // indices; a DATA structure's indices hold no element.
+    std::pair<std::string, std::function<std::string(const Model&)>> Element2(const std::string& name,
+                                                                              int depth) {
+        const bool plain = name.starts_with("DATA");
+        const IntTerm i = Quarter(depth, plain), j = Quarter(depth, plain);
+        return {name + "[" + i.text + "][" + j.text + "]", [name, i, j](const Model& m) {
+                    return name + "[" + std::to_string(i.value(m)) + "][" + std::to_string(j.value(m)) + "]";
+                }};
+    }
     // An element of an array or DATA structure read as an INTEGER.
     IntTerm Element(int depth) {
+        if (Pick(0, 7) == 0) {
+            const auto [text, key] = Element2(T2() || Pick(0, 1) ? "M" : "DATA_5", depth);
+            return {text, [key = key](const Model& m) { return m.ints.at(key(m)); }};
+        }
         static const char* kWords[] = {"AR", "SR", "DATA_1", "PAR", "LR", "SS"};
         std::string name = kWords[Pick(0, 5)];
         if ((name == "PAR" || name == "LR") && T2()) name = "DATA_1"; // the T2's PAR and LONG are 32 bits
@@ -208,8 +270,36 @@ private:
         return {"(9) - (" + name + "[" + i.text + "])", [i](const Model& m) { return 9 - i.value(m); }};
     }
     IntTerm Operand(int depth) {
-        switch (Pick(0, 11)) {
+        switch (Pick(0, 12)) {
+        case 12: { // a power by the run-time routine, binding before products
+            const IntTerm x = Operand(depth - 1);
+            IntTerm n = {"", {}};
+            if (Pick(0, 1)) {
+                const int k = Pick(0, 3);
+                n = {std::to_string(k), [k](const Model&) { return k; }};
+            } else {
+                const IntTerm y = Integer(depth - 1);
+                n = {"((" + y.text + ") AND 3)", [y](const Model& m) { return y.value(m) & 3; }};
+            }
+            return {x.text + " ^ " + n.text,
+                    [x, n](const Model& m) { return m.PowerOf(x.value(m), n.value(m)); }};
+        }
         case 11: { // a FUNCTION of one or two arguments
+            const bool free = std::exchange(fifoFree_, false);
+            const struct Restore {
+                bool& to;
+                bool value;
+                ~Restore() { to = to || value; }
+            } restore{fifoFree_, free && !fifoRead_};
+            if (Pick(0, 3) == 0) { // its parameters index an element and count a shift
+                const IntTerm p = Quarter(depth - 1, false), q = Quarter(depth - 1, false);
+                return {"PICKF(" + p.text + ", " + q.text + ")", [p, q](const Model& m) {
+                            const int32_t i = p.value(m), j = q.value(m);
+                            return m.Wrap(int64_t(m.ints.at("M[" + std::to_string(i) + "][" +
+                                                            std::to_string(j) + "]")) +
+                                          (int64_t(j) << i));
+                        }};
+            }
             const IntTerm x = Integer(depth - 1);
             if (Pick(0, 1))
                 return {"TWICEF(" + x.text + ")",
@@ -236,6 +326,8 @@ private:
             return {"NOT(" + x.text + ")", [x](const Model& m) { return m.Wrap(~int64_t(x.value(m))); }};
         }
         case 1: {
+            // The T2's FIFO of LONGs would make the chain LONG.
+            if (fifoFree_ && !T2() && Pick(0, 2) == 0) return FifoRead();
             const std::string v(1, "ABCX"[Pick(0, 3)]);
             return {v, [v](const Model& m) { return m.ints.at(v); }};
         }
@@ -255,11 +347,13 @@ private:
                     }};
         }
         case 4: {
-            const bool both = Pick(0, 1);
+            const int kind = Pick(0, 2);
             const IntTerm x = Integer(depth - 1), y = Integer(depth - 1);
-            return {"((" + x.text + (both ? ") AND (" : ") OR (") + y.text + "))",
-                    [both, x, y](const Model& m) {
-                        return both ? x.value(m) & y.value(m) : x.value(m) | y.value(m);
+            static const char* kWords[] = {") AND (", ") OR (", ") XOR ("};
+            return {"((" + x.text + kWords[kind] + y.text + "))", [kind, x, y](const Model& m) {
+                        return kind == 0   ? x.value(m) & y.value(m)
+                               : kind == 1 ? x.value(m) | y.value(m)
+                                           : x.value(m) ^ y.value(m);
                     }};
         }
         case 5: { // a count that holds an element above the value shifted
@@ -295,7 +389,14 @@ private:
             const int k = Pick(0, 9);
             return {std::to_string(k), [k](const Model&) { return k; }};
         }
-        std::vector<IntTerm> terms = {Operand(depth)};
+        // A minus before an operand, first or behind "+", "-" and "*", is
+        // a product by -1 (a constant's own sign).
+        const auto negated = [this](const IntTerm& x, int odds) {
+            // A constant takes the sign itself, before a power of it.
+            if (Pick(0, odds) != 0 || (IsDigit(x.text[0]) && x.text.find('^') != std::string::npos)) return x;
+            return IntTerm{"-" + x.text, [x](const Model& m) { return m.Wrap(-int64_t(x.value(m))); }};
+        };
+        std::vector<IntTerm> terms = {negated(Operand(depth), 5)};
         std::vector<char> ops;
         for (int k = Pick(0, 2); k > 0; --k) {
             ops.push_back("+-*/"[Pick(0, 3)]);
@@ -304,7 +405,7 @@ private:
                 terms.push_back(
                     {"(((" + y.text + ") AND 3) + 1)", [y](const Model& m) { return (y.value(m) & 3) + 1; }});
             } else {
-                terms.push_back(Operand(depth));
+                terms.push_back(negated(Operand(depth), 7));
             }
         }
         std::string text = terms[0].text;
@@ -366,6 +467,7 @@ private:
                     }};
         }
         default: { // the T2's PAR is LONG
+            if (fifoFree_ && Pick(0, 2) == 0) return FifoRead();
             const IntTerm i = Index(Pick(1, 2));
             return {"PAR[" + i.text + "]",
                     [i](const Model& m) { return m.ints.at("PAR[" + std::to_string(i.value(m)) + "]"); }};
@@ -394,6 +496,10 @@ private:
         case 2:
             return FloatElement("DATA_4", true);
         case 3:
+            if (Pick(0, 2) == 0) {
+                const auto [text, key] = Element2("DATA_6", 1);
+                return {text, [key = key](const Model& m) { return m.floats.at(key(m)); }};
+            }
             return FloatElement("FPAR", false);
         case 4: {
             const IntTerm x = Element(1);
@@ -408,7 +514,15 @@ private:
             return {(Pick(0, 1) ? "ABSF(" : "ABS(") + x.text + ")",
                     [x](const Model& m) { return std::fabs(x.value(m)); }};
         }
-        case 8: { // a FLOAT FUNCTION: its result starts at 0.0
+        case 8: {                  // a FLOAT FUNCTION: its result starts at 0.0
+            if (Pick(0, 2) == 0) { // a power by the run-time routine, of a base from 1 up
+                const FloatTerm y = FloatElement("FR", false);
+                const bool square = Pick(0, 1);
+                return {"(ABSF(" + y.text + ") + 1.0) ^ " + (square ? "2.0" : "0.5"),
+                        [y, square](const Model& m) {
+                            return FloatPower(std::fabs(y.value(m)) + 1.0f, square ? 2.0f : 0.5f);
+                        }};
+            }
             const FloatTerm x = Float(depth - 1);
             return {"HALFF(" + x.text + ")", [x](const Model& m) { return x.value(m) / 2.0f; }};
         }
@@ -575,6 +689,16 @@ private:
                             m.ints[target] = m.Wrap(int64_t(m.ints[target]) + x.value(m) + 2);
                         }};
             }
+            if (Pick(0, 4) == 0) { // the index of the SUB's element
+                const IntTerm i = Index(depth);
+                return {"PUTAT(" + i.text + ", " + x.text + ")\n",
+                        [i, x](Model& m) { m.ints["AR[" + std::to_string(i.value(m)) + "]"] = x.value(m); }};
+            }
+            if (Pick(0, 4) == 0) // the end of the SUB's loop, read on every pass
+                return {"ADDUPTO(R, ((" + x.text + ") AND 3) + 1)\n", [x](Model& m) {
+                            const int32_t n = (x.value(m) & 3) + 1;
+                            m.ints["R"] = m.Wrap(int64_t(m.ints["R"]) + n * (n + 1) / 2);
+                        }};
             if (Pick(0, 1))
                 return {"ADDTO(R, " + x.text + ")\n",
                         [x](Model& m) { m.ints["R"] = m.Wrap(int64_t(m.ints["R"]) + x.value(m)); }};
@@ -645,12 +769,23 @@ private:
         const int depth = Pick(1, 3);
         if (Pick(0, 4) == 0) return BoardStatement(depth);
         if (Pick(0, 5) == 0) return ControlStatement(depth);
+        if (Pick(0, 9) == 0) return FifoWrite(depth);
+        fifoFree_ = true;
+        return WithFifoRead(PlainStatement(depth));
+    }
+    Piece PlainStatement(int depth) {
         switch (Pick(0, T2() || Fpu() ? 6 : 4)) {
         case 0: {
             const IntTerm x = Integer(depth);
             return {"R = " + x.text + "\n", [x](Model& m) { m.ints["R"] = x.value(m); }};
         }
         case 1: { // the INTEGER elements take any value
+            if (Pick(0, 4) == 0) {
+                const auto [text, key] = Element2(T2() || Pick(0, 1) ? "M" : "DATA_5", Pick(1, 2));
+                const IntTerm x = Integer(depth);
+                return {text + " = " + x.text + "\n",
+                        [key = key, x](Model& m) { m.ints[key(m)] = x.value(m); }};
+            }
             const bool par = Pick(0, 1) && !T2();
             const std::string name = par ? "PAR" : Pick(0, 1) && !T2() ? "DATA_2" : Pick(0, 1) ? "SS" : "AR";
             const IntTerm i = Index(Pick(1, 2), name.starts_with("DATA")), x = Integer(depth);
@@ -678,7 +813,8 @@ private:
             }
             return CountIf(first.first + y.text, first.second);
         }
-        case 3: { // the body runs, then I steps on while it has not passed the end
+        case 3: {              // the body runs, then I steps on while it has not passed the end
+            fifoFree_ = false; // NEXT reads its end again on every pass
             const IntTerm from = Integer(1), to = Integer(1), step = Integer(1), e = Element(1);
             // The end in groups of one term each; the start may lie past it.
             std::string end = "((" + to.text + ") AND 3) + 2";
@@ -719,7 +855,8 @@ private:
                 const bool floats =
                     x.text.find_first_of(".") != std::string::npos ||
                     x.text.find("FR[") != std::string::npos || x.text.find("DATA_4[") != std::string::npos ||
-                    x.text.find("FPAR[") != std::string::npos || x.text.find("ABS") != std::string::npos ||
+                    x.text.find("FPAR[") != std::string::npos ||
+                    x.text.find("DATA_6[") != std::string::npos || x.text.find("ABS") != std::string::npos ||
                     x.text.find("SQRT") != std::string::npos;
                 if (!floats) x.text = "(" + x.text + ") * 1.0";
                 if (Pick(0, 2) == 0) {
@@ -727,11 +864,23 @@ private:
                     const auto [text, holds] = Compare<float>(x, Pick(0, 5), y);
                     return CountIf(text + y.text, holds);
                 }
-                if (Pick(0, 3) == 0) // cut toward zero
-                    return {"R = " + x.text + "\n",
-                            [x](Model& m) { m.ints["R"] = static_cast<int32_t>(std::trunc(x.value(m))); }};
+                if (Pick(0, 3) == 0) // cut toward zero; a value past the INTEGERs has no INTEGER
+                    return {"R = " + x.text + "\n", [x](Model& m) {
+                                const double v = std::trunc(static_cast<double>(x.value(m)));
+                                const bool inRange = v >= -2147483648.0 && v < 2147483648.0;
+                                m.ints["R"] = inRange ? static_cast<int32_t>(v) : 0;
+                                if (!inRange) m.ints["@R UNKNOWN"] = 1;
+                            }};
                 if (Pick(0, 1))
                     return {"F = " + x.text + "\n", [x](Model& m) { m.floats["F"] = x.value(m); }};
+                if (Pick(0, 4) == 0) // the SUB's sum is a FLOAT one
+                    return {"ADDTO(F, " + x.text + ")\n",
+                            [x](Model& m) { m.floats["F"] = m.floats["F"] + x.value(m); }};
+                if (Pick(0, 4) == 0) {
+                    const auto [text, key] = Element2("DATA_6", Pick(1, 2));
+                    return {text + " = " + x.text + "\n",
+                            [key = key, x](Model& m) { m.floats[key(m)] = x.value(m); }};
+                }
                 static const char* kTargets[] = {"FR", "DATA_4", "FPAR"};
                 const std::string name = kTargets[Pick(0, 2)];
                 const IntTerm i = Index(Pick(1, 2), name == "DATA_4");
@@ -797,9 +946,49 @@ private:
                 }};
     }
 
+    // The FIFO DATA_7 (of LONGs on the T2, where it stands in LONG chains):
+    // a statement that allows it reads it once at most, and never in a
+    // routine's arguments, which a call puts in as often as its body names
+    // them. The statement's effect reads it before the value.
+    IntTerm FifoRead() {
+        fifoFree_ = false;
+        fifoRead_ = true;
+        return {"DATA_7", [](const Model& m) { return m.ints.at("@FIFO"); }};
+    }
+    // A read of the FIFO, then `effect`, when the statement read it.
+    Piece WithFifoRead(Piece p) {
+        fifoFree_ = false;
+        if (!std::exchange(fifoRead_, false)) return p;
+        return {p.text, [effect = p.effect](Model& m) {
+                    // The read index moves on and wraps after the length.
+                    int32_t read = m.ints["@READ"] + 1, at = read;
+                    if (read > kFifoLength) read = at = 1;
+                    m.ints["@READ"] = read;
+                    m.ints["@FIFO"] = m.ints["FIFO[" + std::to_string(at) + "]"];
+                    effect(m);
+                }};
+    }
+    // A write: the write index moves on and wraps (a read index of 0 then
+    // becomes 2); a full FIFO drops its oldest value.
+    Piece FifoWrite(int depth) {
+        const IntTerm x = T2() ? LongChain() : Integer(depth);
+        return {"DATA_7 = " + x.text + "\n", [x](Model& m) {
+                    int32_t write = m.ints["@WRITE"] + 1, at = write;
+                    if (write > kFifoLength) {
+                        write = at = 1;
+                        if (m.ints["@READ"] == 0) m.ints["@READ"] = 2;
+                    }
+                    if (m.ints["@READ"] == at) m.ints["@READ"] = at + 1 > kFifoLength ? 1 : at + 1;
+                    m.ints["@WRITE"] = write;
+                    m.ints["FIFO[" + std::to_string(at) + "]"] = x.value(m);
+                }};
+    }
+    static constexpr int32_t kFifoLength = 9;
+
     int code_;
     std::mt19937 random_;
     int labels_ = 100; // GOTO targets, one each
+    bool fifoFree_ = false, fifoRead_ = false;
 };
 
 // One process: its text, and the model after it ran.
@@ -808,10 +997,48 @@ struct Process {
     Model model;
     int32_t events = 1; // EVENT passes before END
     bool high = true;
+    bool debug = false; // the range checks and guarded divisions in the code
 };
 
 class RandomProgramTest : public BuildFixture {
 protected:
+    // What the system sets before a run: each DATA structure in a block of
+    // its own, the lengths the range checks of debug mode compare with, the
+    // converters' X registers.
+    void Board(Evaluator& ev, int code) {
+        for (int n = 1; n <= 7; ++n) {
+            if (globalOffsets.count("JGDDATA")) Global(ev, "JGDDATA", n) = 0x6000u + 0x100u * n;
+            if (globalOffsets.count("IGADATALAENGE"))
+                Global(ev, "IGADATALAENGE", n) = n == 5 || n == 6 ? 20 : 9;
+            if (code != 200 && n <= 4) ev.Word(0x28 + 0x10 * n) = 7 * n + 1;
+        }
+    }
+    // The run-time routines, the argument in B: the INTEGER power (its
+    // exponent in C) leaves its result in A, the FLOAT power and SQRT theirs
+    // in A on the T5 and in FA on the T8, and nothing else is left in the
+    // registers.
+    static void RunTimeRoutines(Evaluator& ev, int code) {
+        ev.onCall = [&ev, code](int position) {
+            int routine = -1, at = -1;
+            for (const auto& fixup : g_RuntimeCallFixups)
+                if (fixup->m_Position <= position && fixup->m_Position > at)
+                    at = fixup->m_Position, routine = fixup->m_Routine;
+            if (routine == 5) {
+                int64_t r = 1;
+                for (uint32_t k = 0; k < (ev.c & ev.Mask()); ++k)
+                    r = ev.Signed(static_cast<uint32_t>(r * ev.Signed(ev.b)));
+                ev.a = static_cast<uint32_t>(r) & ev.Mask();
+                ev.CallLeaves(1);
+                return;
+            }
+            const float x = std::bit_cast<float>(ev.b);
+            const float r = routine == 6 ? FloatPower(x, std::bit_cast<float>(ev.c)) : std::sqrt(x);
+            ev.a = std::bit_cast<uint32_t>(r);
+            ev.CallLeaves(code == 800 ? 0 : 1);
+            ev.fp.clear();
+            ev.fp.push_back(r);
+        };
+    }
     // A process of an INIT section, an EVENT section that ends the process
     // after its `events` pass, and a FINISH section, each of random statements.
     static Process Make(int code, unsigned seed, int count) {
@@ -820,6 +1047,7 @@ protected:
         p.model.bits = code == 200 ? 16 : 32;
         p.events = maker.Pick(1, 3);
         p.high = maker.Pick(0, 2) != 0;
+        p.debug = maker.Pick(0, 3) == 0;
         const Piece start = maker.Start();
         std::vector<Piece> init, event, finish;
         for (int k = 0; k < count; ++k) {
@@ -851,30 +1079,28 @@ protected:
     // left in the global block.
     std::map<uint32_t, uint32_t> Check(const Process& p, int code, int level) {
         context.request.optimize = level;
+        context.request.debugMode = p.debug ? 1 : 0;
         g_HighPriorityProcess = p.high ? 1 : 0;
         Compile(p.text, Args(code, 2));
         g_HighPriorityProcess = 1;
         Evaluator e = Execute(Assemble(code, level != 0), code, 1, [this, code](Evaluator& ev) {
-            // Each DATA structure in a block of its own.
-            for (int n = 1; n <= 4; ++n) {
-                if (globalOffsets.count("JGDDATA")) Global(ev, "JGDDATA", n) = 0x6000u + 0x100u * n;
-                if (code != 200) ev.Word(0x28 + 0x10 * n) = 7 * n + 1;
-            }
-            // The run-time SQRT: the argument in B, the result in A (T5) or FA (T8).
-            ev.onCall = [&ev](int) {
-                const float r = std::sqrt(std::bit_cast<float>(ev.b));
-                ev.a = std::bit_cast<uint32_t>(r);
-                ev.fp.push_back(r);
-            };
+            Board(ev, code);
+            RunTimeRoutines(ev, code);
         });
         const auto word = [&](const std::string& local, int k) { return e.Local(Slot(local) + k); };
         for (const auto& [name, want] : p.model.ints) {
             const size_t bracket = name.find('[');
             const std::string base = name.substr(0, bracket);
+            // The FIFO's state and elements: read back through the locals.
+            if (name[0] == '@' || base == "FIFO") continue;
+            if (name == "R" && p.model.ints.count("@R UNKNOWN")) continue;
             const int k = bracket == std::string::npos ? 0 : std::stoi(name.substr(bracket + 1));
             int32_t got = 0;
             if (base == "LA" && code == 200) {
                 got = static_cast<int32_t>((word("LLNLAO", 0) << 16) | (word("LLNLAU", 0) & 0xFFFF));
+            } else if (base == "M") { // rows of five from element 1
+                const int column = std::stoi(name.substr(name.find("][") + 2));
+                got = e.Signed(word("ILDM", (k - 1) * 5 + column));
             } else if (base == "AR" || (base == "LR" && code != 200)) {
                 got = e.Signed(word("ILA" + base, k));
             } else if (base == "DAC") { // channel n's register: register 10 (hexadecimal) + 4n
@@ -923,7 +1149,8 @@ TEST_F(RandomProgramTest, ProcessesComputeWhatTheirSourceMeans) {
     for (int code : {200, 400, 450, 800}) {
         for (unsigned seed = 1; seed <= unsigned(tarvo_test::TestRounds(300)); ++seed) {
             const Process p = Make(code, seed, 10);
-            SCOPED_TRACE(std::to_string(code) + " seed " + std::to_string(seed) + ":\n" + p.text);
+            SCOPED_TRACE(std::to_string(code) + " seed " + std::to_string(seed) +
+                         (p.debug ? " (debug mode)" : "") + ":\n" + p.text);
             ExpectMeaning(p, code);
             if (HasFailure()) return;
         }
@@ -974,6 +1201,128 @@ TEST_F(RandomProgramTest, FoundProgramsLoseNoValue) {
                 Evaluator e = Run(start + body, code, optimise);
                 EXPECT_EQ(Local(e, "ILNR"), want);
             }
+}
+
+// Programs of debug mode the random ones found: the range checks of its
+// elements and the values around them, at every level.
+TEST_F(RandomProgramTest, FoundDebugModeProgramsKeepTheirValues) {
+    const struct {
+        const char* body;
+        int32_t want;
+        bool t2; // the T2 has no two-dimensional DATA structure
+    } kCases[] = {
+        // The index temporaries that the checks read and correct went into
+        // their elements, and the checks read an undeclared one (error 10).
+        {"AR[A] = 5\nR = AR[A] + AR[2]\n", 10, true},
+        // The jump over a check's correction leaves cj's 0, which pushed the
+        // loop variable that NEXT holds under the end out: the loop never ended.
+        {"FOR I = 1 TO DATA_1[8] + 2\nR = R + I\nNEXT I\n", 3, true},
+        // The check of the first argument's element went on to the name
+        // after the comma, ",DATA" (error 5).
+        {"R = SHIFT_LEFT(AR[1], DATA_1[2])\n", 3, true},
+        // The element's position stored and loaded back at once lost its
+        // store, and the second test read 0: the error word 0B.
+        {"DATA_5[2][3] = 7\nR = DATA_5[2][3]\n", 7, false},
+    };
+    const std::string start = "DIM A, R, I AS INTEGER\nDIM AR[9] AS INTEGER\nGLOBAL DATA_1[9] AS SHORT\n";
+    for (int code : {200, 400, 450, 800})
+        for (const auto& c : kCases) {
+            if (code == 200 && !c.t2) continue;
+            const std::string declarations = code == 200 ? start : start + "GLOBAL DATA_5[4][5] AS INTEGER\n";
+            for (bool optimise : {false, true}) {
+                SCOPED_TRACE(std::to_string(code) + (optimise ? " optimised: " : ": ") + c.body);
+                context.request.debugMode = 1;
+                try {
+                    Evaluator e = Run(declarations + "A = 2\nAR[1] = 3\n" + c.body, code, optimise, 0,
+                                      [this, code](Evaluator& ev) { Board(ev, code); });
+                    EXPECT_EQ(Local(e, "ILNR"), c.want);
+                    EXPECT_EQ(e.Signed(Global(e, "IGNPROZESS_FEHLER")), 0);
+                } catch (const CCompilerexception& e) {
+                    ADD_FAILURE() << "error " << e.m_ErrorNumber;
+                } catch (const std::exception& e) {
+                    ADD_FAILURE() << e.what();
+                }
+            }
+        }
+}
+
+// FLOAT powers whose result an operation or a comparison takes first: the
+// T5 took a result of a run-time routine only by a store (error 1).
+TEST_F(RandomProgramTest, FoundFloatPowersKeepTheirResults) {
+    const struct {
+        const char* body;
+        const char* local;
+        float want;
+    } kCases[] = {
+        {"F = ABSF(G ^ 3.0)\n", "KLNF", 27.0f},
+        {"F = ABS(G ^ 3.0) + 1.0\n", "KLNF", 28.0f},
+        {"IF (G ^ 2.0 > H) THEN\nR = 1\nENDIF\n", "ILNR", 1.0f},
+        {"IF (H < G ^ 2.0) THEN\nR = 1\nENDIF\n", "ILNR", 1.0f},
+        {"IF (H ^ 3.0 = 8.0) THEN\nR = 1\nENDIF\n", "ILNR", 1.0f},
+    };
+    const std::string start = "DIM R AS INTEGER\nDIM F, G, H AS FLOAT\nG = -3.0\nH = 2.0\n";
+    for (int code : {450, 800})
+        for (const auto& c : kCases)
+            for (bool optimise : {false, true}) {
+                SCOPED_TRACE(std::to_string(code) + (optimise ? " optimised: " : ": ") + c.body);
+                try {
+                    Evaluator e = Run(start + c.body, code, optimise, 0,
+                                      [code](Evaluator& ev) { RunTimeRoutines(ev, code); });
+                    const uint32_t got = e.Local(Slot(c.local));
+                    if (c.local[0] == 'K')
+                        EXPECT_EQ(std::bit_cast<float>(got), c.want);
+                    else
+                        EXPECT_EQ(e.Signed(got), static_cast<int32_t>(c.want));
+                } catch (const CCompilerexception& e) {
+                    ADD_FAILURE() << "error " << e.m_ErrorNumber;
+                }
+            }
+}
+
+// The T2's FIFO reads in LONG expressions, found by hand: the LONG load of a
+// FIFO did not move its read index, and every read gave the element read or
+// written last.
+TEST_F(RandomProgramTest, FoundFifoReadsMoveOnInLongExpressions) {
+    const std::string start = "DIM R AS INTEGER\nDIM LA, LB AS LONG\nGLOBAL DATA_3[9] AS LONG AS FIFO\n"
+                              "GLOBAL DATA_1[9] AS SHORT AS FIFO\n"
+                              "DATA_3 = 100000\nDATA_3 = -5\nDATA_3 = 7\nDATA_1 = 11\nDATA_1 = 22\n";
+    const struct {
+        const char* body;
+        int32_t a, b;
+    } kCases[] = {
+        {"LA = DATA_3\nLB = DATA_3\n", 100000, -5},
+        {"LA = DATA_3 * 2 + DATA_3\nLB = DATA_3\n", 199995, 7},
+        {"LA = 1 - DATA_3 - DATA_3\nLB = DATA_1 + DATA_1\n", 1 - 100000 + 5, 33},
+        {"LA = ABS(DATA_3 + DATA_3)\nLB = SHIFT_LEFT_LONG(DATA_3, 1)\n", 99995, 14},
+    };
+    for (const auto& c : kCases)
+        for (bool optimise : {false, true}) {
+            SCOPED_TRACE(std::string(optimise ? "optimised: " : "") + c.body);
+            Evaluator e = Run(start + c.body, 200, optimise, 0, [this](Evaluator& ev) { Board(ev, 200); });
+            const auto value = [&](const std::string& name) {
+                return static_cast<int32_t>((e.Local(Slot(name + "O")) << 16) |
+                                            (e.Local(Slot(name + "U")) & 0xFFFF));
+            };
+            EXPECT_EQ(value("LLNLA"), c.a);
+            EXPECT_EQ(value("LLNLB"), c.b);
+        }
+}
+
+// A FIFO read that wraps to element 1 in a calculation region, the random
+// ones found: its pointer's store of 1, which only the element operand reads,
+// went as overwritten by the next write's, and the read took element 10.
+TEST_F(RandomProgramTest, FoundFifoPointersKeepTheirStores) {
+    const std::string body = "FOR I = 1 TO 9\nDATA_7 = I * 10\nNEXT I\nFOR I = 1 TO 9\nS = DATA_7\nNEXT I\n"
+                             "OPT_CALC_ON\nR = DATA_7\nDATA_7 = 5\nOPT_CALC_OFF\n";
+    for (int code : {200, 400, 450, 800})
+        for (bool optimise : {false, true}) {
+            SCOPED_TRACE(std::to_string(code) + (optimise ? " optimised" : ""));
+            const std::string fifo = code == 200 ? "LONG" : "INTEGER";
+            Evaluator e = Run("DIM R, S, I AS INTEGER\nGLOBAL DATA_7[9] AS " + fifo + " AS FIFO\n" + body,
+                              code, optimise, 0, [this, code](Evaluator& ev) { Board(ev, code); });
+            EXPECT_EQ(Local(e, "ILNS"), 90);
+            EXPECT_EQ(Local(e, "ILNR"), 10);
+        }
 }
 
 } // namespace

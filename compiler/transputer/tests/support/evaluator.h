@@ -61,6 +61,8 @@ public:
         w = (w & ~(0xFFu << shift)) | (uint32_t(value) << shift);
     }
     float FloatAt(uint32_t address) { return std::bit_cast<float>(Word(address)); }
+    // A run-time routine leaves its results on top and nothing below them.
+    void CallLeaves(int count) { Results(count); }
 
     // Runs `code` from offset 0; at most `limit` instructions.
     void Run(const std::vector<uint8_t>& code, int limit = 1000000) {
@@ -114,8 +116,8 @@ public:
                 break; // adc
             case 0x90: // call: a run-time routine
                 calls.push_back(static_cast<int>(start));
-                if (onCall) onCall(static_cast<int>(start));
                 valid_[0] = valid_[1] = valid_[2] = true; // the routine's results
+                if (onCall) onCall(static_cast<int>(start));
                 break;
             case 0xA0: // cj
                 Reads(1);
