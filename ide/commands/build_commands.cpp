@@ -237,6 +237,9 @@ BuildRequest MakeRequest(BuildKind kind, const std::string& file, SourceDocument
     if (!doc.path.empty()) r.documentFolder = std::filesystem::path(doc.path).parent_path().string();
     r.processorCode = settings.processorCode;
     r.process = doc.process;
+    // An image knows high (0) and low (1); a header that holds another
+    // value runs the process at low priority, as the rest of the build does.
+    if (r.process.priority != 0) r.process.priority = 1;
     r.trace = &doc.trace;
     r.localVariables = kind == BuildKind::Compile ? doc.localVariables : 0;
     r.deviceNumber = inputs.deviceNumber;

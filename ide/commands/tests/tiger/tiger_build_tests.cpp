@@ -78,12 +78,13 @@ protected:
 };
 
 TEST_F(TigerBuildTest, CompileLoadsAndStartsTheProcessWithItsDataStructures) {
-    // Debug Mode, and a low-priority process.
-    for (int variant : {0, 1, 2}) {
+    // Debug Mode, and a low-priority process: also where the header holds
+    // a priority that is neither high (0) nor low (1).
+    for (int variant : {0, 1, 2, 3}) {
         SCOPED_TRACE(variant);
         g_DebugMode = variant == 1 ? 1 : 0;
         SourceDocument doc = Document(3);
-        doc.process.priority = variant == 2 ? 1 : 0;
+        doc.process.priority = variant == 2 ? 1 : variant == 3 ? 5 : 0;
         BuildOutput out;
         const BuildCommandResult r = RunCompile(doc, out);
         ASSERT_TRUE(r.ok) << out.Text();
@@ -93,7 +94,7 @@ TEST_F(TigerBuildTest, CompileLoadsAndStartsTheProcessWithItsDataStructures) {
         EXPECT_TRUE(info.loaded);
         EXPECT_TRUE(info.running);
         EXPECT_EQ(info.delay, 2500);
-        EXPECT_EQ(info.priority, doc.process.priority);
+        EXPECT_EQ(info.priority, doc.process.priority == 0 ? 0 : 1);
         EXPECT_EQ(info.dataCount, 3);
         EXPECT_GT(info.codeWords, 0);
         // The INT64 array is there, and Compile leaves no image behind.
