@@ -443,6 +443,7 @@ TEST_F(Preprocessor, RoutineErrors) {
         {"SUB S(A)\nC = A\nENDSUB\nS (1) * 2\n", 8, 17}, // the "* 2" would be lost
         {"SUB S(A)\nC = A\nENDSUB\nS(1) + (2)\n", 8, 17},
         {"SUB S()\nENDSUB\nS() + 1\n", 8, 16},
+        {"SUB S()\nENDSUB\nS()*\n", 8, 16},
     };
     for (const Case& c : cases) {
         CCompilerexception e = RunFails(c.body);
