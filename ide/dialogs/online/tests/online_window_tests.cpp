@@ -11,6 +11,7 @@
 #include "tarvo32_sim.h"
 
 #include <QApplication>
+#include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
@@ -19,6 +20,7 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <map>
 #include <tuple>
 #include <unistd.h>
 #include <vector>
@@ -290,6 +292,35 @@ TEST_F(OnlineWindowTest, ParameterWindowFollowsTheDeviceAndSendsWhatWasEdited) {
 
 // A field that does not parse warns while the window keeps polling: the
 // values taken from the other fields are still the ones sent.
+// Each PAR and FPAR field has a cell of its own, its number on its left
+// (the memory rows share cells: one of them shows for each processor).
+TEST_F(OnlineWindowTest, ParameterWindowGivesEachFieldItsCellAndNumber) {
+    CParameter w;
+    auto* grid = w.findChild<QGridLayout*>();
+    ASSERT_NE(grid, nullptr);
+    std::map<std::pair<int, int>, int> held;
+    for (int i = 0; i < grid->count(); ++i) {
+        int row = 0, column = 0, rows = 0, columns = 0;
+        grid->getItemPosition(i, &row, &column, &rows, &columns);
+        for (int r = row; r < row + rows; ++r)
+            for (int c = column; c < column + columns; ++c)
+                ++held[{r, c}];
+    }
+    for (int k = 1; k <= kParCount; ++k) {
+        for (QLineEdit* field : {w.ParField(k), k <= kFParCount ? w.FParField(k) : nullptr}) {
+            if (!field) continue;
+            int row = 0, column = 0, rows = 0, columns = 0;
+            grid->getItemPosition(grid->indexOf(field), &row, &column, &rows, &columns);
+            ASSERT_GT(column, 0) << k;
+            EXPECT_EQ((held[{row, column}]), 1) << k;
+            EXPECT_EQ((held[{row, column - 1}]), 1) << k;
+            auto* label = qobject_cast<QLabel*>(grid->itemAtPosition(row, column - 1)->widget());
+            ASSERT_NE(label, nullptr) << k;
+            EXPECT_EQ(label->text(), QStringLiteral("%1:").arg(k));
+        }
+    }
+}
+
 TEST_F(OnlineWindowTest, ParameterWindowSendsTheGoodFieldsPastAWarningAboutABadOne) {
     struct Case {
         bool goodIsFloat;
