@@ -575,9 +575,16 @@ function(tarvo_finish_build)
 
   # The compilers' and the simulated device's sources share most of their
   # headers: compiled in batches they take a third to a half of the time.
+  # A tree that batches every target (CI's, a unity check's) builds all of
+  # it once, and larger batches parse those headers fewer times: 14 sources
+  # take a sixth (optimised) to a quarter (unoptimised) less than twice 8;
+  # elsewhere a change rebuilds a batch of 8.
   # A batch size given to CMake holds for them too (0 puts a library's
   # sources in one batch, which shows any two same-named file-local helpers).
   set(batch 8)
+  if(CMAKE_UNITY_BUILD)
+    set(batch 14)
+  endif()
   if(DEFINED CMAKE_UNITY_BUILD_BATCH_SIZE)
     set(batch ${CMAKE_UNITY_BUILD_BATCH_SIZE})
   endif()
