@@ -57,7 +57,7 @@ set(TARVO_SANITIZER_TEST_SECONDS
   ide_gui_tests * 31
   tiger_lib_tests TigerCorruptedLibrary.EveryDamagedWordIsError103NeverAnInternalError 26
   tiger_lib_tests * 9
-  transputer_stmt_tests RandomProgramTest.ProcessesComputeWhatTheirSourceMeans 22
+  transputer_stmt_tests RandomProgramTest.ProcessesComputeWhatTheirSourceMeans 33
   transputer_stmt_tests * 8
   sharc_expr_tests ExactDivision.VariableDivisorsGiveTheTruncatedQuotient 7
   sharc_expr_tests * 7

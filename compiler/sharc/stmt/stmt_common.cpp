@@ -2,6 +2,7 @@
 
 #include "build_settings.h"
 #include "diagnostics.h"
+#include "sharc/expr/expr_state.h"
 
 #include <cstdio>
 

@@ -141,7 +141,7 @@ std::string SingleOperand(std::string text, int processorCode, int* type, const 
 
 } // namespace
 
-static bool IsNameCharacter(char c) {
+static bool IsOperandCharacter(char c) {
     return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '@';
 }
 
@@ -152,7 +152,7 @@ void RefuseAdjacentOperands(const std::string& text) {
         const size_t after = text.find_first_not_of(' ', i);
         if (before == std::string::npos || after == std::string::npos) continue;
         const char b = text[before];
-        if ((IsNameCharacter(b) || b == ']' || b == ')' || b == '.') && IsNameCharacter(text[after]))
+        if ((IsOperandCharacter(b) || b == ']' || b == ')' || b == '.') && IsOperandCharacter(text[after]))
             RaiseCompileError(8);
     }
 }

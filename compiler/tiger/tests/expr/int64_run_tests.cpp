@@ -23,19 +23,19 @@ constexpr int kData = 5;
 // Far from the text machine's own symbol blocks.
 constexpr uint32_t kDataBase = 0x7F000000;
 
-const char kDeclarations[] =
+const char kInt64Declarations[] =
     "DIM A AS INTEGER\nDIM B AS INTEGER\nDIM C AS INTEGER\nDIM I AS INTEGER\nDIM N AS INTEGER\n"
     "DIM H1 AS INT64\nDIM H2 AS INT64\nDIM H3 AS INT64\nDIM H4 AS INT64\n"
     "DIM HA[4] AS INT64\nGLOBAL DATA_5[20] AS INT64\n";
 
-struct State {
+struct Int64State {
     std::array<int32_t, 41> par{};
     std::array<int32_t, 3> abc{}; // A, B, C
     std::array<int64_t, 4> h{}, ha{};
     std::array<int64_t, 20> data{};
 };
-using Value = std::function<int64_t(const State&)>;
-using Effect = std::function<void(State&)>;
+using Value = std::function<int64_t(const Int64State&)>;
+using Effect = std::function<void(Int64State&)>;
 
 int64_t Wrap(uint64_t v) {
     return static_cast<int64_t>(v);
@@ -51,19 +51,19 @@ protected:
     // to each input set: DATA_5[0..19] and PAR_20..PAR_22.
     // The first difference, or "" when every output matches.
     std::string Mismatch(const std::string& body, const std::vector<Effect>& effects,
-                         const std::vector<State>& inputs) {
+                         const std::vector<Int64State>& inputs) {
         for (int run = 0; run < 6; ++run) {
             const int level = run % 3, high = run < 3;
-            const std::vector<std::string> code = EventCode(kDeclarations, body, level, high);
+            const std::vector<std::string> code = EventCode(kInt64Declarations, body, level, high);
             if (::testing::Test::HasFailure()) return "no build";
             const std::string listing = Listing(code);
             TigerTextMachine m(code);
-            for (const State& in : inputs) {
+            for (const Int64State& in : inputs) {
                 m.Reset();
                 m.memory[0x10022C + kData] = kDataBase;
                 for (int n = 1; n <= 5; ++n)
                     m.Word("@IGN@2@PAR_" + std::to_string(n)) = static_cast<uint32_t>(in.par[n]);
-                State want = in;
+                Int64State want = in;
                 for (const Effect& e : effects)
                     e(want);
                 std::string what;
@@ -99,7 +99,7 @@ protected:
         return {};
     }
     void RunEveryWay(const std::string& body, const std::vector<Effect>& effects,
-                     const std::vector<State>& inputs) {
+                     const std::vector<Int64State>& inputs) {
         const std::string what = Mismatch(body, effects, inputs);
         if (!what.empty()) ADD_FAILURE() << what;
     }
@@ -157,13 +157,14 @@ TEST_F(TigerInt64Runs, ConstantsAndOperandCountsThatWereInternalErrors) {
         // A compound condition whose constant part never jumps to its branch.
         {"IF (C >= A) THEN\nB = C\nENDIF\nIF ((C > A) & (0 >= 5)) THEN\nB = A\nENDIF\nPAR_20 = B\n", 0, 3},
     };
-    State in;
+    Int64State in;
     in.par[1] = -7, in.par[2] = 3;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.body);
         const int64_t data = c.data;
         const int32_t par = c.par;
-        RunEveryWay(start + c.body, {[data, par](State& s) { s.data[0] = data, s.par[20] = par; }}, {in});
+        RunEveryWay(start + c.body, {[data, par](Int64State& s) { s.data[0] = data, s.par[20] = par; }},
+                    {in});
     }
 }
 
@@ -200,7 +201,8 @@ TEST_F(TigerInt64Runs, WhatHasNoInstructionIsANumberedError) {
     for (const auto& c : cases)
         for (int high : {1, 0}) {
             SCOPED_TRACE(std::string(c.line) + (high ? " high" : " low"));
-            EXPECT_EQ(Build(std::string(kDeclarations) + "INIT:\nEVENT:\n" + c.line + "\n", 1, 0, high), 0);
+            EXPECT_EQ(Build(std::string(kInt64Declarations) + "INIT:\nEVENT:\n" + c.line + "\n", 1, 0, high),
+                      0);
             ASSERT_EQ(messages.ErrorCount(), 1);
             EXPECT_EQ(messages.Messages()[0].errorNumber, c.error);
         }
@@ -211,7 +213,7 @@ TEST_F(TigerInt64Runs, PokeTakesTheLowWordOfAnInt64) {
     const std::string body = "H1 = 4294967303\nH2 = PAR_4 + 4294967296\nPOKE PAR_5, H1 - 1\nPOKE H2, H1\n";
     for (int run = 0; run < 6; ++run) {
         const int level = run % 3, high = run < 3;
-        TigerTextMachine m(EventCode(kDeclarations, body, level, high));
+        TigerTextMachine m(EventCode(kInt64Declarations, body, level, high));
         m.Reset();
         m.Word("@IGN@2@PAR_5") = m.Address("@IGN@2@PAR_20");
         m.Word("@IGN@2@PAR_4") = m.Address("@IGN@2@PAR_21");
@@ -234,7 +236,7 @@ TEST_F(TigerInt64Runs, LibraryResultsCrossBetweenIntegerAndInt64) {
     context.libraryDirectory = dir.string() + "/";
     for (const int high : {1, 0}) {
         const std::string result = high ? "YR29:28" : "YR15:14";
-        ASSERT_EQ(Build(std::string("IMPORT MYLIB.LIB\n") + kDeclarations +
+        ASSERT_EQ(Build(std::string("IMPORT MYLIB.LIB\n") + kInt64Declarations +
                             "INIT:\nEVENT:\nB = LH(H1, H2)\nH3 = LI(A) + H3\nB = LH(H1, H2) + A\n",
                         1, 0, high),
                   0);
@@ -263,17 +265,18 @@ protected:
     uint32_t Pick(uint32_t n) { return random() % n; }
 
     // An index of HA or DATA_5 (0..3): a constant or an INTEGER's low bits.
-    std::pair<std::string, std::function<int(const State&)>> Index() {
+    std::pair<std::string, std::function<int(const Int64State&)>> Index() {
         switch (Pick(4)) {
         case 0: {
             const int k = static_cast<int>(Pick(4));
-            return {std::to_string(k), [k](const State&) { return k; }};
+            return {std::to_string(k), [k](const Int64State&) { return k; }};
         }
         case 1:
-            return {"PAR_3 AND 3", [](const State& s) { return s.par[3] & 3; }};
+            return {"PAR_3 AND 3", [](const Int64State& s) { return s.par[3] & 3; }};
         default: {
             const int v = static_cast<int>(Pick(3));
-            return {std::string("(") + "ABC"[v] + " AND 3)", [v](const State& s) { return s.abc[v] & 3; }};
+            return {std::string("(") + "ABC"[v] + " AND 3)",
+                    [v](const Int64State& s) { return s.abc[v] & 3; }};
         }
         }
     }
@@ -309,7 +312,7 @@ protected:
             l = &literals[Pick(std::size(literals))];
         while (l->int64Only && !int64Target);
         const int64_t v = l->value;
-        Expr e{l->text, [v](const State&) { return v; }};
+        Expr e{l->text, [v](const Int64State&) { return v; }};
         e.wideConstant = v < INT32_MIN || v > INT32_MAX;
         return e;
     }
@@ -318,29 +321,29 @@ protected:
         case 0:
         case 1: {
             const int k = static_cast<int>(Pick(4));
-            Expr e{"H" + std::to_string(k + 1), [k](const State& s) { return s.h[k]; }};
+            Expr e{"H" + std::to_string(k + 1), [k](const Int64State& s) { return s.h[k]; }};
             e.int64Operand = true;
             return e;
         }
         case 2: {
             auto [text, at] = Index();
-            Expr e{"HA[" + text + "]", [at = at](const State& s) { return s.ha[at(s)]; }};
+            Expr e{"HA[" + text + "]", [at = at](const Int64State& s) { return s.ha[at(s)]; }};
             e.int64Operand = true;
             return e;
         }
         case 3: {
             auto [text, at] = Index();
-            Expr e{"DATA_5[" + text + "]", [at = at](const State& s) { return s.data[at(s)]; }};
+            Expr e{"DATA_5[" + text + "]", [at = at](const Int64State& s) { return s.data[at(s)]; }};
             e.int64Operand = true;
             return e;
         }
         case 4: {
             const int n = 1 + static_cast<int>(Pick(5));
-            return {"PAR_" + std::to_string(n), [n](const State& s) { return int64_t{s.par[n]}; }};
+            return {"PAR_" + std::to_string(n), [n](const Int64State& s) { return int64_t{s.par[n]}; }};
         }
         case 5: {
             const int v = static_cast<int>(Pick(3));
-            return {std::string(1, "ABC"[v]), [v](const State& s) { return int64_t{s.abc[v]}; }};
+            return {std::string(1, "ABC"[v]), [v](const Int64State& s) { return int64_t{s.abc[v]}; }};
         }
         default:
             return Constant(int64Target);
@@ -357,7 +360,7 @@ protected:
             if (Pick(6) == 0 && t.text[0] != '-') {
                 const Value v = t.value;
                 t.text = "-" + t.text;
-                t.value = [v](const State& s) { return Wrap(0 - static_cast<uint64_t>(v(s))); };
+                t.value = [v](const Int64State& s) { return Wrap(0 - static_cast<uint64_t>(v(s))); };
             }
             if (i == 0) {
                 e = t;
@@ -369,7 +372,7 @@ protected:
             e.text += ops[op] + t.text;
             e.int64Operand = e.int64Operand || t.int64Operand;
             e.wideConstant = e.wideConstant || t.wideConstant;
-            e.value = [l, r, op](const State& s) {
+            e.value = [l, r, op](const Int64State& s) {
                 const uint64_t a = static_cast<uint64_t>(l(s)), b = static_cast<uint64_t>(r(s));
                 return Wrap(op == 0 ? a + b : op == 1 ? a - b : op == 2 ? a & b : op == 3 ? a | b : a ^ b);
             };
@@ -392,25 +395,26 @@ protected:
             const int k = static_cast<int>(Pick(4));
             const Expr e = Expression(true);
             return {"H" + std::to_string(k + 1) + " = " + e.text,
-                    [k, v = e.value](State& s) { s.h[k] = v(s); }};
+                    [k, v = e.value](Int64State& s) { s.h[k] = v(s); }};
         }
         case 2: {
             auto [text, at] = Index();
             const Expr e = Expression(true);
             const bool data = Pick(2);
-            return {(data ? "DATA_5[" : "HA[") + text + "] = " + e.text,
-                    [data, at = at, v = e.value](State& s) { (data ? s.data[at(s)] : s.ha[at(s)]) = v(s); }};
+            return {
+                (data ? "DATA_5[" : "HA[") + text + "] = " + e.text,
+                [data, at = at, v = e.value](Int64State& s) { (data ? s.data[at(s)] : s.ha[at(s)]) = v(s); }};
         }
         case 3: {
             const int v = static_cast<int>(Pick(3));
             const Expr e = IntegerExpression();
             return {std::string(1, "ABC"[v]) + " = " + e.text,
-                    [v, x = e.value](State& s) { s.abc[v] = Low(x(s)); }};
+                    [v, x = e.value](Int64State& s) { s.abc[v] = Low(x(s)); }};
         }
         default: {
             const int k = static_cast<int>(Pick(4));
             const bool inc = Pick(2);
-            return {std::string(inc ? "INC" : "DEC") + " H" + std::to_string(k + 1), [k, inc](State& s) {
+            return {std::string(inc ? "INC" : "DEC") + " H" + std::to_string(k + 1), [k, inc](Int64State& s) {
                         s.h[k] = Wrap(static_cast<uint64_t>(s.h[k]) + (inc ? 1 : ~uint64_t{0}));
                     }};
         }
@@ -418,13 +422,13 @@ protected:
     }
     // A compare of two sides, in 64 bits where either holds an INT64;
     // `first` stands for the left side when given.
-    std::pair<std::string, std::function<bool(const State&)>> Compare(const Expr* first = nullptr) {
+    std::pair<std::string, std::function<bool(const Int64State&)>> Compare(const Expr* first = nullptr) {
         const Expr l = first ? *first : Expression(false, 1), r = Expression(false, 1);
         const bool wide = l.int64Operand || l.wideConstant || r.int64Operand || r.wideConstant;
         static const char* const ops[] = {"=", "<>", "<", ">", "<=", ">="};
         const int op = static_cast<int>(Pick(6));
         return {l.text + " " + ops[op] + " " + r.text,
-                [wide, op, lv = l.value, rv = r.value](const State& s) {
+                [wide, op, lv = l.value, rv = r.value](const Int64State& s) {
                     int64_t a = lv(s), b = rv(s);
                     if (!wide) a = Low(a), b = Low(b);
                     return op == 0   ? a == b
@@ -443,7 +447,7 @@ protected:
             const auto [test, holds] = Compare();
             const auto body = Assignment();
             return {"N = 0\nDO\n" + body.first + "\nINC N\nUNTIL ((N >= 2) | (" + test + "))",
-                    [test = holds, run = body.second](State& s) {
+                    [test = holds, run = body.second](Int64State& s) {
                         for (int i = 0;;) {
                             run(s);
                             if (++i >= 2 || test(s)) break;
@@ -451,12 +455,13 @@ protected:
                     }};
         }
         auto then = Assignment();
-        std::pair<std::string, std::function<bool(const State&)>> condition;
+        std::pair<std::string, std::function<bool(const Int64State&)>> condition;
         if (Pick(2)) {
             // The body stores an INTEGER the compare has just read.
             const int k = static_cast<int>(Pick(4)), v = static_cast<int>(Pick(3));
-            then = {"H" + std::to_string(k + 1) + " = " + "ABC"[v], [k, v](State& s) { s.h[k] = s.abc[v]; }};
-            const Expr read{std::string(1, "ABC"[v]), [v](const State& s) { return int64_t{s.abc[v]}; }};
+            then = {"H" + std::to_string(k + 1) + " = " + "ABC"[v],
+                    [k, v](Int64State& s) { s.h[k] = s.abc[v]; }};
+            const Expr read{std::string(1, "ABC"[v]), [v](const Int64State& s) { return int64_t{s.abc[v]}; }};
             condition = Compare(&read);
         } else {
             condition = Compare();
@@ -466,7 +471,7 @@ protected:
             const auto [text, second] = Compare();
             const bool both = Pick(2);
             condition = {"(" + condition.first + ") " + (both ? "&" : "|") + " (" + text + ")",
-                         [both, one = condition.second, two = second](const State& s) {
+                         [both, one = condition.second, two = second](const Int64State& s) {
                              return both ? one(s) && two(s) : one(s) || two(s);
                          }};
         }
@@ -474,7 +479,7 @@ protected:
         const bool withElse = Pick(2);
         return {"IF (" + condition.first + ") THEN\n" + then.first + "\n" +
                     (withElse ? "ELSE\n" + other.first + "\n" : std::string()) + "ENDIF",
-                [withElse, holds = condition.second, yes = then.second, no = other.second](State& s) {
+                [withElse, holds = condition.second, yes = then.second, no = other.second](Int64State& s) {
                     if (holds(s))
                         yes(s);
                     else if (withElse)
@@ -489,7 +494,7 @@ TEST_F(TigerInt64RandomRuns, RandomSectionsComputeWhatTheSourceSays) {
         "A = PAR_1\nB = PAR_2\nC = PAR_4\nH1 = PAR_1\nH2 = PAR_2 - 5000000000\nH3 = 4294967296 + PAR_4\n"
         "H4 = -1\nHA[0] = 7\nHA[1] = H2\nHA[2] = -H3\nHA[3] = 0\n"
         "DATA_5[0] = 1\nDATA_5[1] = H2 + H2\nDATA_5[2] = PAR_5\nDATA_5[3] = -4294967296",
-        [](State& s) {
+        [](Int64State& s) {
             s.abc = {s.par[1], s.par[2], s.par[4]};
             s.h = {s.par[1], s.par[2] - 5000000000LL, 4294967296LL + s.par[4], -1};
             s.ha = {7, s.h[1], -s.h[2], 0};
@@ -500,13 +505,13 @@ TEST_F(TigerInt64RandomRuns, RandomSectionsComputeWhatTheSourceSays) {
         outputs += "DATA_5[" + std::to_string(8 + k) + "] = H" + std::to_string(k + 1) + "\nDATA_5[" +
                    std::to_string(12 + k) + "] = HA[" + std::to_string(k) + "]\n";
     const std::pair<std::string, Effect> last = {
-        outputs + "PAR_20 = A\nPAR_21 = B\nPAR_22 = C", [](State& s) {
+        outputs + "PAR_20 = A\nPAR_21 = B\nPAR_22 = C", [](Int64State& s) {
             for (int k = 0; k < 4; ++k)
                 s.data[8 + k] = s.h[k], s.data[12 + k] = s.ha[k];
             s.par[20] = s.abc[0], s.par[21] = s.abc[1], s.par[22] = s.abc[2];
         }};
     const auto program = [&](const std::vector<std::pair<std::string, Effect>>& statements,
-                             const std::vector<State>& inputs) {
+                             const std::vector<Int64State>& inputs) {
         std::string body = first.first + "\n";
         std::vector<Effect> effects = {first.second};
         for (const auto& [text, effect] : statements)
@@ -523,13 +528,13 @@ TEST_F(TigerInt64RandomRuns, RandomSectionsComputeWhatTheSourceSays) {
                 // Twice through a loop: what the cache keeps over its jump.
                 text = "FOR I = 1 TO 2\n" + text + "\nNEXT I";
                 const Effect once = effect;
-                effect = [once](State& s) { once(s), once(s); };
+                effect = [once](Int64State& s) { once(s), once(s); };
             }
             statements.push_back({text, effect});
         }
-        std::vector<State> inputs(3);
+        std::vector<Int64State> inputs(3);
         for (size_t i = 0; i < inputs.size(); ++i) {
-            State& in = inputs[i];
+            Int64State& in = inputs[i];
             // Near the wrap, small, and anywhere.
             in.par[1] = i == 0 ? INT32_MAX - static_cast<int32_t>(Pick(16)) : static_cast<int32_t>(random());
             in.par[2] = i == 0 ? INT32_MIN : static_cast<int32_t>(Pick(200)) - 100;
