@@ -83,6 +83,18 @@ TEST(LocalVariables, OnlyTheTwoSharcsWithADeviceAreRead) {
     EXPECT_EQ(dev.calls, 0);
     EXPECT_TRUE(watch.Poll(sharc, 336));
     EXPECT_EQ(dev.calls, 3);
+    // A process of one local word is read; one without locals is not.
+    dev.words[0x30001] = 0x9000;
+    dev.words[0x9004] = 0x9100;
+    dev.words[0x9100] = 42;
+    LocalVariableSource one{1, 21062, &symbols, 1};
+    watch.SetName("A", one);
+    EXPECT_TRUE(watch.Poll(one, 336));
+    EXPECT_EQ(watch.Value(), "42");
+    LocalVariableSource none{1, 21062, &symbols, 0};
+    dev.calls = 0;
+    EXPECT_FALSE(watch.Poll(none, 336));
+    EXPECT_EQ(dev.calls, 0);
 }
 
 } // namespace
