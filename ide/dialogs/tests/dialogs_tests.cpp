@@ -571,7 +571,7 @@ TEST_F(DialogTest, ResourcePagesShowEightyGreyNumbers) {
 }
 
 // Every button and every label of a field has an access key, none twice on
-// one page of a dialog, in both languages.
+// one page of a dialog, in both languages; no two controls share a number.
 TEST_F(DialogTest, EveryDialogControlHasAnAccessKeyOfItsOwn) {
     const std::vector<std::pair<const char*, std::function<std::unique_ptr<QDialog>()>>> dialogs = {
         {"Compiler", [] { return std::make_unique<CCompilerOptions>(); }},
@@ -590,6 +590,17 @@ TEST_F(DialogTest, EveryDialogControlHasAnAccessKeyOfItsOwn) {
             std::unique_ptr<QDialog> d = make();
             d->show();
             QApplication::processEvents();
+            // A control is found by its number: no two of a page share one.
+            std::map<std::pair<QWidget*, QString>, int> numbers;
+            for (QWidget* w : d->findChildren<QWidget*>()) {
+                const QString id = w->objectName();
+                if (id.size() > 1 && id[0] == 'c' && id[1].isDigit()) {
+                    QWidget* page = d.get();
+                    for (QWidget* p = w->parentWidget(); p && p != d.get(); p = p->parentWidget())
+                        if (qobject_cast<QStackedWidget*>(p->parentWidget())) page = p;
+                    EXPECT_EQ((++numbers[{page, id}]), 1) << name << ": " << id.toStdString();
+                }
+            }
             std::map<QWidget*, std::map<QChar, QString>> pages;
             for (QWidget* w : d->findChildren<QWidget*>()) {
                 const QString text = AccessKeyText(w);
