@@ -164,6 +164,18 @@ TEST_F(WriteBlockEmitter, BlocksByCount) {
     ExpectAllReleased();
 }
 
+// A constant count: the loop's pass writes twelve words, the blocks after
+// it the rest once, but for an odd last word, whatever the count.
+TEST_F(WriteBlockEmitter, ConstantCountsWriteEveryWordOnce) {
+    for (int words = 1; words <= 40; ++words) {
+        const std::string text = Blocks(0, 1, words);
+        const int quads = Count(text, "Q[K31 + "), pairs = Count(text, "L[K31 + ");
+        const int singles = Count(text, "[K31 + ") - quads - pairs;
+        EXPECT_EQ(4 * quads + 2 * pairs + singles, (words >= 12 ? 12 : 0) + words % 12 / 2 * 2) << words;
+        ExpectAllReleased();
+    }
+}
+
 class PackedEmitter : public BusFixture {};
 
 TEST_F(PackedEmitter, CountWordSizeFieldAndSteps) {
