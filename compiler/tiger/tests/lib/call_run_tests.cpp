@@ -267,6 +267,11 @@ struct ManyParameters {
         }
         return static_cast<int64_t>(s);
     }
+    // INT64 arithmetic wraps, as the chip's does.
+    static int64_t Add(int64_t a, int64_t b) {
+        return static_cast<int64_t>(static_cast<uint64_t>(a) + static_cast<uint64_t>(b));
+    }
+    static int64_t Negated(int64_t a) { return static_cast<int64_t>(0 - static_cast<uint64_t>(a)); }
     static int64_t Clamped(double f) {
         return static_cast<int64_t>(std::clamp(std::trunc(f), -2147483648.0, 2147483647.0));
     }
@@ -276,7 +281,7 @@ struct ManyParameters {
     static double Rf(double rf, double x, double y) { return Round(Round(rf + x * 2.0) - y); }
     static int32_t Rs(int32_t rs, int32_t a) { return Word(int64_t{rs} - a); }
     static int32_t Rj(int32_t rj, int32_t l, int64_t k) { return rj ^ l ^ Word(k); }
-    static int64_t Rg(int64_t rg, int64_t g, int32_t s) { return Sum({rg, -g, s}); }
+    static int64_t Rg(int64_t rg, int64_t g, int32_t s) { return Sum({rg, Negated(g), s}); }
     static int32_t Qa(int32_t q, uint32_t n, int32_t a) { return Word(int64_t{q} + n + a); }
     static int64_t Qh(int64_t q, uint32_t n, int64_t h) { return Sum({q, h, n}); }
     static double Qf(double q, uint32_t n, double y) { return Round(q + Round(y * n)); }
@@ -303,7 +308,7 @@ const std::map<std::string, std::function<void(Cells&)>>& Models() {
          }},
         {"SH",
          [](Cells& c) {
-             c.Set(0, {c.Get(0).i + c.Get(1).i, 0});
+             c.Set(0, {ManyParameters::Add(c.Get(0).i, c.Get(1).i), 0});
          }},
         {"SF",
          [](Cells& c) {
@@ -315,7 +320,7 @@ const std::map<std::string, std::function<void(Cells&)>>& Models() {
          }},
         {"LH",
          [](Cells& c) {
-             c.Result(8, {c.Get(0).i - c.Get(1).i, 0});
+             c.Result(8, {ManyParameters::Add(c.Get(0).i, ManyParameters::Negated(c.Get(1).i)), 0});
          }},
         {"SM",
          [](Cells& c) {
