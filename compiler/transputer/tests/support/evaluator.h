@@ -32,6 +32,13 @@ public:
         return static_cast<int32_t>(v);
     }
 
+    // A FLOAT stored as an INTEGER: one past the range has no INTEGER, and
+    // gets the word an x86 conversion gives it, as the tests' models do.
+    static uint32_t Int32Word(double v) {
+        return v >= -2147483648.0 && v < 2147483648.0 ? static_cast<uint32_t>(static_cast<int32_t>(v))
+                                                      : 0x80000000u;
+    }
+
     // Word at a byte address.
     uint32_t& Word(uint32_t address) { return memory_[address & Mask()]; }
     uint32_t& Local(int slot) { return Word(workspace + static_cast<uint32_t>(slot) * BytesPerWord()); }
@@ -525,7 +532,7 @@ private:
             PushFloat(0.0);
             return true;
         case 0x9E: // fpstnli32
-            Word(a) = static_cast<uint32_t>(static_cast<int32_t>(PopFloat()));
+            Word(a) = Int32Word(PopFloat());
             Pop();
             return true;
         case 0xA1: { // fpint
