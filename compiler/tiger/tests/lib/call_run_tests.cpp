@@ -2530,10 +2530,14 @@ class TigerRoutineCodeRuns : public TigerMixedRuns {
 protected:
     void SetUp() override {
         TigerFront::SetUp();
-        ASSERT_TRUE(port::WriteFileBytes(dir / "L.LIB", LibraryBytes("L", kBodyLibrary)));
         context.libraryDirectory = dir.string() + "/";
+        UseRoutines(kBodyLibrary);
+    }
+    // The library the process imports, and its routines' code at each level.
+    void UseRoutines(const std::string& routines) {
+        ASSERT_TRUE(port::WriteFileBytes(dir / "L.LIB", LibraryBytes("L", routines)));
         for (int level : {0, 1, 2})
-            bodies[level] = RoutineCode(dir, kBodyLibrary, level);
+            bodies[level] = RoutineCode(dir, routines, level);
     }
 };
 
@@ -2574,9 +2578,8 @@ TEST_F(TigerRoutineCodeRuns, RoutinesPassTheirParametersOn) {
         "LIB_ENDSUB\n"
         "LIB_SUB PK(BYVAL H AS INT64)\n  DIM K AS INT64\n  K = H\n  PAR_16 = LF(1.5, 1)\n  PAR_17 = K\n"
         "LIB_ENDSUB\n";
-    ASSERT_TRUE(port::WriteFileBytes(dir / "L.LIB", LibraryBytes("L", routines)));
-    for (int level : {0, 1, 2})
-        bodies[level] = RoutineCode(dir, routines, level);
+    UseRoutines(routines);
+    if (HasFatalFailure()) return;
     // G = 2^32 + PAR_1, H = 3 * 2^32 + 5, X = 10.5: G + H, then G's own value again.
     const int64_t g = 4294967296LL + 9 + 12884901893LL;
     const std::pair<int, int32_t> outputs[] = {
@@ -2611,9 +2614,8 @@ TEST_F(TigerRoutineCodeRuns, AComparisonWithoutRoomInItsFileTakesTheOther) {
                                  "ELSE\n    PAR_11 = 2\n  ENDIF\n"
                                  "  PAR_12 = G - H\n"
                                  "LIB_ENDSUB\n";
-    ASSERT_TRUE(port::WriteFileBytes(dir / "L.LIB", LibraryBytes("L", routines)));
-    for (int level : {0, 1, 2})
-        bodies[level] = RoutineCode(dir, routines, level);
+    UseRoutines(routines);
+    if (HasFatalFailure()) return;
     // 23.625 >= -12.5; -22.5 < 8.
     Expect("", "PC(4294967296, 4294967296 + PAR_1, PAR_2 + 0.5)\n", {9, 10}, 11, 1);
     Expect("", "PC(4294967296, 4294967296 + PAR_1, PAR_2 + 0.5)\n", {9, -11}, 11, 2);
